@@ -1,0 +1,142 @@
+#include "main_f.h"
+
+#include "art.h"
+#include "main_f_definition.h"
+#include "sprites_u.h"
+
+namespace main_f {
+
+using namespace sprites_u;
+using platform::TObject;
+
+TMainForm* MainForm = nullptr;
+
+namespace {
+
+void AddPictures(platform::TDXImageList& list, std::span<const TPictureDefinition> pictures) {
+  for (const TPictureDefinition& picture : pictures) {
+    platform::TPictureCollectionItem& item = list.Add(picture.Name, picture.Picture());
+    item.PatternWidth = picture.PatternWidth;
+    item.PatternHeight = picture.PatternHeight;
+    item.Transparent = picture.Transparent;
+    item.TransparentColor = picture.TransparentColor;
+  }
+}
+
+}  // namespace
+
+TMainForm::TMainForm(platform::TApplication& application)
+    : TForm(application),
+      Draw(*this),
+      DrawTimer(*this),
+      TileList(Draw),
+      Engine(Draw),
+      SpriteList(Draw),
+      ObjList(Draw) {
+  ApplyStoredDefinition();
+  DoCreate();
+}
+
+TMainForm::~TMainForm() {
+  // The actors go with the sprite container; nothing may keep pointing at them.
+  ResetUnitState();
+}
+
+void TMainForm::ApplyStoredDefinition() {
+  const TMainFormDefinition& d = MainFormDefinition;
+  SetPosition(d.Left, d.Top);
+  SetWidth(d.Width);
+  SetHeight(d.Height);
+  SetCaption(d.Caption);
+  KeyPreview = d.KeyPreview;
+  OnCreate = [this](TObject* s) { FormCreate(s); };
+  OnDeactivate = [this](TObject* s) { FormDeactivate(s); };
+  OnKeyDown = [this](TObject* s, std::uint16_t& k, platform::TShiftState sh) { DrawKeyDown(s, k, sh); };
+  OnKeyUp = [this](TObject* s, std::uint16_t& k, platform::TShiftState sh) { DrawKeyUp(s, k, sh); };
+
+  Draw.AutoInitialize = d.DrawAutoInitialize;
+  Draw.AutoSize = d.DrawAutoSize;
+  Draw.SurfaceWidth = d.DrawSurfaceWidth;
+  Draw.SurfaceHeight = d.DrawSurfaceHeight;
+  Draw.WaitVBlank = d.DrawWaitVBlank;
+  Draw.Center = d.DrawCenter;
+  Draw.Surface().DefaultFont.Faces.Bold = art::OverlayFontBold();
+  Draw.OnInitialize = [this](TObject* s) { DrawInitialize(s); };
+  Draw.OnKeyDown = OnKeyDown;
+  Draw.OnKeyUp = OnKeyUp;
+  Draw.OnMouseMove = [this](TObject* s, platform::TShiftState sh, int x, int y) {
+    DrawMouseMove(s, sh, x, y);
+  };
+  Draw.OnMouseUp = [this](TObject* s, platform::TMouseButton b, platform::TShiftState sh, int x,
+                          int y) { DrawMouseUp(s, b, sh, x, y); };
+
+  DrawTimer.Interval = d.TimerInterval;
+  DrawTimer.ActiveOnly = d.TimerActiveOnly;
+  DrawTimer.SetEnabled(d.TimerEnabled);
+  DrawTimer.OnTimer = [this](TObject* s, int lag) { DrawTimerTimer(s, lag); };
+
+  AddPictures(TileList, d.TileList);
+  AddPictures(SpriteList, d.SpriteList);
+  AddPictures(ObjList, d.ObjList);
+}
+
+void TMainForm::FormCreate(TObject*) {
+  ActorImages = &SpriteList;
+  BuildWorld();
+  HeroTileX = 1;
+  HeroTileY = 1;
+  Hero = new THeroi(Engine.Engine);
+  PlaceHero();
+  HeroOffsetX = 0.0;
+  HeroOffsetY = 16.0;
+  SetWidth(483);
+  SetHeight(291);
+  NpcRoster = std::make_unique<platform::TStringList>();
+  SpawnNpc("teste", 4, 6);
+  SpawnNpc("teste2", 2, 3);
+  Draw.Initialize();
+}
+
+void TMainForm::DrawInitialize(TObject*) { DrawTimer.SetEnabled(true); }
+
+void TMainForm::DrawTimerTimer(TObject*, int) {
+  if (!Draw.CanDraw()) return;
+  Draw.Surface().Fill(0);
+  HeroTickStep();
+  DrawView();
+  NpcTickStep();
+  DrawStatus();
+  Draw.Flip();
+}
+
+void TMainForm::HeroTickStep() {
+  if (Hero->MoveBits != 0) {
+    Hero->Move(6);
+  } else if (!Hero->Standing) {
+    Hero->SetStanding(true);
+  }
+}
+
+// Deleting entry i moves the later entries down, so i steps back to visit the one that moved in:
+// every NPC gets exactly one walk step per tick.
+void TMainForm::NpcTickStep() {
+  for (int i = 0; i < NpcRoster->Count(); ++i) {
+    auto* npc = dynamic_cast<TNPC*>(NpcRoster->Objects(i));
+    if (!npc) continue;
+    if (npc->MoveBits != 0) npc->WalkStep(3);
+    if (npc->Removed) {
+      NpcRoster->Delete(i);
+      --i;
+      delete npc;
+    }
+  }
+}
+
+void TMainForm::SpawnNpc(const std::string& name, std::int32_t column, std::int32_t row) {
+  if (NpcRoster->IndexOf(name) >= 0) return;
+  auto* npc = new TNPC(Engine.Engine);
+  NpcRoster->AddObject(name, npc);
+  npc->PlaceAt(column, row);
+}
+
+}  // namespace main_f

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "object.h"
+
+union SDL_Event;
+
+namespace platform {
+
+class TForm;
+class TDXTimer;
+
+// The process-wide application: the video subsystem, its forms, and the event loop that
+// also drives the frame timers from idle time.
+class TApplication {
+ public:
+  TApplication();
+  ~TApplication();
+  TApplication(const TApplication&) = delete;
+  TApplication& operator=(const TApplication&) = delete;
+
+  // Starts the video subsystem. Throws ENoDisplay when there is no display to open a window
+  // on (rather than running invisibly on an off-screen driver nobody asked for).
+  void Initialize();
+
+  // The name the system shows for the program (on X11 the window class).
+  const std::string& Title() const { return title_; }
+  void SetTitle(std::string title);
+
+  // Creates a form owned by the application; the first one created is the main form.
+  template <class Form>
+  void CreateForm(Form*& reference) {
+    auto form = std::make_unique<Form>(*this);
+    reference = form.get();
+    Adopt(std::move(form));
+  }
+  TForm* MainForm() const { return mainForm_; }
+
+  // Shows the main form and processes events until it is closed.
+  void Run();
+  void Terminate() { terminated_ = true; }
+  bool Terminated() const { return terminated_; }
+
+  // Whether the application has the user's focus; frame timers that are ActiveOnly run only then.
+  bool Active() const { return active_; }
+  void SetActive(bool active);
+
+  // Errors raised by event handlers are reported here: a message box, or, when message boxes
+  // are off (tests), only the record of the last message.
+  void ShowException(const std::exception& error);
+  bool ShowMessageBoxes = true;
+  const std::string& LastMessage() const { return lastMessage_; }
+
+  // Runs the frame timers that are due; the event loop calls it whenever no event is waiting.
+  void Idle();
+  // Milliseconds until the next timer is due, or -1 when none is running.
+  int MillisecondsUntilNextTimer() const;
+
+  void AddTimer(TDXTimer* timer);
+  void RemoveTimer(TDXTimer* timer);
+  void Dispatch(const SDL_Event& event);
+
+ private:
+  void Adopt(std::unique_ptr<TForm> form);
+  void Register(TForm* form);
+  friend class TForm;
+  void Unregister(TForm* form);
+
+  std::string title_;
+  bool initialized_ = false;
+  bool terminated_ = false;
+  bool active_ = true;
+  std::string lastMessage_;
+  std::vector<std::unique_ptr<TForm>> ownedForms_;
+  std::vector<TForm*> forms_;
+  TForm* mainForm_ = nullptr;
+  std::vector<TDXTimer*> timers_;
+};
+
+// There is no display or video subsystem to open a window on.
+class ENoDisplay : public EPlatformError {
+ public:
+  using EPlatformError::EPlatformError;
+};
+
+}  // namespace platform

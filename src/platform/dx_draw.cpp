@@ -1,0 +1,123 @@
+#include "dx_draw.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+#include "form.h"
+
+namespace platform {
+
+TDirectDrawSurface::~TDirectDrawSurface() {
+  canvas_.reset();
+  SDL_FreeSurface(surface_);
+}
+
+int TDirectDrawSurface::Width() const { return surface_ ? surface_->w : 0; }
+
+int TDirectDrawSurface::Height() const { return surface_ ? surface_->h : 0; }
+
+void TDirectDrawSurface::Fill(std::uint32_t color) {
+  if (surface_) SDL_FillRect(surface_, nullptr, color);
+}
+
+std::uint32_t TDirectDrawSurface::Pixel(int x, int y) const {
+  if (!surface_ || x < 0 || y < 0 || x >= surface_->w || y >= surface_->h) return 0;
+  const auto* row = static_cast<const std::uint8_t*>(surface_->pixels) +
+                    static_cast<std::ptrdiff_t>(y) * surface_->pitch;
+  return reinterpret_cast<const std::uint32_t*>(row)[x] & 0xFFFFFF;
+}
+
+void TDirectDrawSurface::SaveToBmp(const std::string& path) const {
+  if (!surface_ || SDL_SaveBMP(surface_, path.c_str()) != 0) {
+    throw EPlatformError("cannot save '" + path + "': " + SDL_GetError());
+  }
+}
+
+TCanvas& TDirectDrawSurface::Canvas() {
+  if (!canvas_) {
+    canvas_ = std::make_unique<TCanvas>(*this);
+    canvas_->Font = DefaultFont;
+  }
+  return *canvas_;
+}
+
+void TDirectDrawSurface::Recreate(int width, int height) {
+  SDL_Surface* fresh = SDL_CreateRGBSurfaceWithFormat(0, std::max(width, 0), std::max(height, 0),
+                                                      32, SDL_PIXELFORMAT_XRGB8888);
+  if (!fresh) throw EPlatformError(std::string("cannot create the back surface: ") + SDL_GetError());
+  SDL_FreeSurface(surface_);
+  surface_ = fresh;
+}
+
+TDXDraw::TDXDraw(TForm& owner) : TControl(owner) {}
+
+TDXDraw::~TDXDraw() = default;
+
+void TDXDraw::AddLink(TDXDrawLink* link) { links_.push_back(link); }
+
+void TDXDraw::Initialize() {
+  initialized_ = false;
+  if (Faults.InitializeFails) throw EPlatformError("The drawing surface could not be initialized");
+  const int width = AutoSize ? Width() : SurfaceWidth;
+  const int height = AutoSize ? Height() : SurfaceHeight;
+  surface_.Recreate(width, height);
+  SurfaceWidth = width;
+  SurfaceHeight = height;
+  SetUpLinks();
+  lost_ = false;
+  initialized_ = true;
+  if (OnInitialize) OnInitialize(this);
+}
+
+void TDXDraw::SetUpLinks() {
+  for (TDXDrawLink* link : links_) link->SurfaceInitialized(*this);
+}
+
+bool TDXDraw::Restore() {
+  if (Faults.RestoreFails) return false;
+  try {
+    surface_.Recreate(AutoSize ? Width() : SurfaceWidth, AutoSize ? Height() : SurfaceHeight);
+    SetUpLinks();
+  } catch (const EPlatformError&) {
+    return false;
+  }
+  lost_ = false;
+  return true;
+}
+
+bool TDXDraw::CanDraw() {
+  if (!initialized_) return false;
+  if (lost_ && !Restore()) return false;
+  return !Parent().Minimized() && surface_.Width() > 0 && surface_.Height() > 0;
+}
+
+void TDXDraw::Resized() {
+  if (!initialized_ || !AutoSize) return;
+  SurfaceWidth = Width();
+  SurfaceHeight = Height();
+  try {
+    surface_.Recreate(SurfaceWidth, SurfaceHeight);
+  } catch (const EPlatformError&) {
+    lost_ = true;
+  }
+}
+
+void TDXDraw::Flip() {
+  if (!CanDraw()) return;
+  SDL_Window* window = Parent().Window();
+  SDL_Surface* target = SDL_GetWindowSurface(window);
+  if (!target) {
+    lost_ = true;
+    return;
+  }
+  SDL_Surface* back = surface_.Handle();
+  SDL_Rect place{(target->w - back->w) / 2, (target->h - back->h) / 2, back->w, back->h};
+  if (!Center) place.x = place.y = 0;
+  SDL_BlitSurface(back, nullptr, target, &place);
+  SDL_UpdateWindowSurface(window);
+}
+
+void TDXDraw::Repaint() { Flip(); }
+
+}  // namespace platform

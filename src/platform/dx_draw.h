@@ -1,0 +1,108 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "canvas.h"
+#include "control.h"
+
+struct SDL_Surface;
+
+namespace platform {
+
+// A 32-bit back surface that the game draws on.
+class TDirectDrawSurface {
+ public:
+  TDirectDrawSurface() = default;
+  ~TDirectDrawSurface();
+  TDirectDrawSurface(const TDirectDrawSurface&) = delete;
+  TDirectDrawSurface& operator=(const TDirectDrawSurface&) = delete;
+
+  int Width() const;
+  int Height() const;
+  void Fill(std::uint32_t color);
+  // 0x00RRGGBB of one pixel, 0 outside the surface.
+  std::uint32_t Pixel(int x, int y) const;
+  void SaveToBmp(const std::string& path) const;
+
+  // Created on first use, starting from DefaultFont, and kept with its font for the surface's
+  // life.
+  TCanvas& Canvas();
+  TFont DefaultFont;
+
+  // Replaces the pixels by a black surface of this size.
+  void Recreate(int width, int height);
+  SDL_Surface* Handle() const { return surface_; }
+
+ private:
+  SDL_Surface* surface_ = nullptr;
+  std::unique_ptr<TCanvas> canvas_;
+};
+
+class TDXDraw;
+
+// A component that sets itself up when the drawing surface is initialized or restored.
+class TDXDrawLink {
+ public:
+  virtual void SurfaceInitialized(TDXDraw& draw) = 0;
+
+ protected:
+  ~TDXDrawLink() = default;
+};
+
+// Faults the drawing surface can be made to meet, so that the game's handling of them can be
+// exercised without a broken display.
+struct TDXDrawFaults {
+  bool InitializeFails = false;
+  bool RestoreFails = false;
+};
+
+// The drawing surface filling its form's client area: a back surface the game draws on, shown
+// in the window on request.
+class TDXDraw : public TControl {
+ public:
+  explicit TDXDraw(TForm& owner);
+  ~TDXDraw() override;
+
+  bool AutoInitialize = false;
+  // The back surface follows the control's size.
+  bool AutoSize = true;
+  int SurfaceWidth = 0;
+  int SurfaceHeight = 0;
+  // Wait for the display's vertical blank when showing, where the output offers it.
+  bool WaitVBlank = true;
+  // A back surface of another size than the control is shown unscaled and centred.
+  bool Center = true;
+  TNotifyEvent OnInitialize;
+  TDXDrawFaults Faults;
+
+  // Windowed output and a black back surface; then the linked components set up; then
+  // OnInitialize. Throws EPlatformError when the surface cannot be set up.
+  void Initialize();
+  bool Initialized() const { return initialized_; }
+  // Whether the back surface may be drawn on now; lost surfaces are restored first.
+  bool CanDraw();
+  // Shows the back surface in the window.
+  void Flip();
+  // The system took the surfaces away; the next CanDraw restores them.
+  void LoseSurfaces() { lost_ = true; }
+
+  TDirectDrawSurface& Surface() { return surface_; }
+
+  void AddLink(TDXDrawLink* link);
+  void Resized() override;
+  void Repaint() override;
+
+ private:
+  bool Restore();
+  void SetUpLinks();
+
+  TDirectDrawSurface surface_;
+  std::vector<TDXDrawLink*> links_;
+  bool initialized_ = false;
+  bool lost_ = false;
+};
+
+}  // namespace platform

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "canvas.h"
+#include "dx_draw.h"
+
+struct SDL_Surface;
+
+namespace platform {
+
+struct TRect {
+  int Left = 0;
+  int Top = 0;
+  int Right = 0;
+  int Bottom = 0;
+};
+
+// One picture of a picture list, cut into equal patterns numbered row by row from the top-left.
+class TPictureCollectionItem {
+ public:
+  // The picture is a BMP file's bytes, decoded now; it is set up for drawing later.
+  TPictureCollectionItem(std::string name, std::span<const std::byte> bmp);
+  ~TPictureCollectionItem();
+  TPictureCollectionItem(const TPictureCollectionItem&) = delete;
+  TPictureCollectionItem& operator=(const TPictureCollectionItem&) = delete;
+
+  std::string Name;
+  int PatternWidth = 0;
+  int PatternHeight = 0;
+  int SkipWidth = 0;
+  int SkipHeight = 0;
+  bool Transparent = true;
+  TColor TransparentColor = clBlack;
+  bool SystemMemory = false;
+
+  int Width() const;   // of the whole picture
+  int Height() const;
+  int PatternCount() const;
+  TRect PatternRect(int pattern) const;
+
+  // Converts the picture to the surface's pixel format with its colour key.
+  void SetUp(const TDirectDrawSurface& surface);
+  bool IsSetUp() const { return converted_ != nullptr; }
+  // Draws one pattern with its top-left corner at (x, y), clipped to the surface; patterns the
+  // picture does not have draw nothing.
+  void Draw(TDirectDrawSurface& dest, int x, int y, int pattern) const;
+
+ private:
+  int EffectivePatternWidth() const { return PatternWidth > 0 ? PatternWidth : Width(); }
+  int EffectivePatternHeight() const { return PatternHeight > 0 ? PatternHeight : Height(); }
+
+  SDL_Surface* picture_ = nullptr;
+  SDL_Surface* converted_ = nullptr;
+};
+
+// A named list of pictures, set up when its drawing surface initializes.
+class TDXImageList : public TObject, private TDXDrawLink {
+ public:
+  explicit TDXImageList(TDXDraw& draw);
+
+  TPictureCollectionItem& Add(std::string name, std::span<const std::byte> bmp);
+  int Count() const { return static_cast<int>(items_.size()); }
+  // Nullptr past the list's end.
+  TPictureCollectionItem* Item(int index) const;
+  // Throws EPlatformError "Image '<name>' not found".
+  TPictureCollectionItem& Find(std::string_view name) const;
+
+ private:
+  void SurfaceInitialized(TDXDraw& draw) override;
+
+  std::vector<std::unique_ptr<TPictureCollectionItem>> items_;
+};
+
+}  // namespace platform

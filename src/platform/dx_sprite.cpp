@@ -1,0 +1,100 @@
+#include "dx_sprite.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace platform {
+
+namespace {
+
+// Whole part of a position, truncated toward zero; kept inside int for any value.
+int WholePixels(double value) {
+  if (!(value == value)) return 0;
+  constexpr double lowest = std::numeric_limits<int>::min();
+  constexpr double highest = std::numeric_limits<int>::max();
+  return static_cast<int>(std::clamp(value, lowest, highest));
+}
+
+}  // namespace
+
+TSpriteEngine::~TSpriteEngine() {
+  while (!sprites_.empty()) delete sprites_.back();
+}
+
+void TSpriteEngine::Remove(TSprite* sprite) {
+  const auto found = std::find(sprites_.rbegin(), sprites_.rend(), sprite);
+  if (found != sprites_.rend()) sprites_.erase(std::next(found).base());
+}
+
+TDXSpriteEngine::TDXSpriteEngine(TDXDraw& draw) { draw.AddLink(this); }
+
+void TDXSpriteEngine::SurfaceInitialized(TDXDraw& draw) { Engine.Surface = &draw.Surface(); }
+
+TSprite::TSprite(TSpriteEngine& parent) : engine_(parent) { engine_.Add(this); }
+
+TSprite::~TSprite() { engine_.Remove(this); }
+
+void TSprite::OnContact(TSprite*, bool&) {}
+
+void TSprite::Move(int) {}
+
+TRect TSprite::SpriteRect() const {
+  const int left = WholePixels(X);
+  const int top = WholePixels(Y);
+  return TRect{left, top, left + Width, top + Height};
+}
+
+bool TSprite::ContactTest(TSprite*) { return true; }
+
+int TSprite::CheckContacts() {
+  const TRect own = SpriteRect();
+  int contacts = 0;
+  bool done = false;
+  for (int i = 0; i < engine_.Count() && !done; ++i) {
+    TSprite* other = engine_.Items(i);
+    if (other == this) continue;
+    const TRect rect = other->SpriteRect();
+    const bool overlaps = rect.Left < own.Right && rect.Right > own.Left &&
+                          rect.Top < own.Bottom && rect.Bottom > own.Top;
+    if (overlaps && ContactTest(other) && other->ContactTest(this)) {
+      ++contacts;
+      OnContact(other, done);
+    }
+  }
+  return contacts;
+}
+
+void TImageSprite::SetImage(TPictureCollectionItem* image) {
+  image_ = image;
+  if (!image_) return;
+  Width = image_->PatternWidth > 0 ? image_->PatternWidth : image_->Width();
+  Height = image_->PatternHeight > 0 ? image_->PatternHeight : image_->Height();
+}
+
+void TImageSprite::Move(int count) {
+  Phase = Phase + FrameSpeed * count;
+  if (Looped) {
+    if (FrameCount > 0) {
+      Phase = Phase - std::trunc(Phase / FrameCount) * FrameCount;
+      if (Phase < 0) Phase = Phase + FrameCount;
+    } else {
+      Phase = 0.0;
+    }
+  } else {
+    Phase = std::clamp(Phase, 0.0, std::max(FrameCount - 1, 0) * 1.0);
+  }
+}
+
+int TImageSprite::CurrentPattern() const { return FirstFrame + WholePixels(Phase); }
+
+void TImageSprite::DrawFrame() {
+  if (!image_ || !Engine().Surface) return;
+  const int patternWidth = image_->PatternWidth > 0 ? image_->PatternWidth : image_->Width();
+  const int patternHeight = image_->PatternHeight > 0 ? image_->PatternHeight : image_->Height();
+  const TRect rect = SpriteRect();
+  image_->Draw(*Engine().Surface, rect.Left + (Width - patternWidth) / 2,
+               rect.Top + (Height - patternHeight) / 2, CurrentPattern());
+}
+
+}  // namespace platform

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "clock.h"
+#include "object.h"
+
+namespace platform {
+
+class TForm;
+class TApplication;
+
+// A frame timer driven from the application's idle time. It never fires sooner than Interval
+// milliseconds after the previous firing started, never catches up on missed intervals, and
+// with ActiveOnly pauses while the application is inactive.
+class TDXTimer : public TObject {
+ public:
+  using TTimerEvent = std::function<void(TObject* Sender, int LagCount)>;
+
+  explicit TDXTimer(TForm& owner);
+  ~TDXTimer() override;
+
+  int Interval = 1000;
+  bool ActiveOnly = true;
+  TTimerEvent OnTimer;
+
+  bool Enabled() const { return enabled_; }
+  void SetEnabled(bool enabled);
+
+  void SetClock(MillisecondClock clock);
+
+  // Called from idle time: fires OnTimer when the interval has passed.
+  void Idle();
+  // The application was activated: time spent inactive is not made up.
+  void Restart();
+  // Milliseconds until the timer is due, or -1 when it cannot fire now.
+  int MillisecondsUntilDue() const;
+
+ private:
+  bool CanRun() const;
+
+  TApplication& application_;
+  MillisecondClock clock_;
+  bool enabled_ = false;
+  std::uint64_t start_ = 0;
+};
+
+}  // namespace platform

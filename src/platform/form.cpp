@@ -1,0 +1,237 @@
+#include "form.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+#include "application.h"
+#include "control.h"
+#include "virtual_keys.h"
+
+namespace platform {
+
+namespace {
+
+// The frame assumed where the system reports none: 8 pixels across and 27 down.
+constexpr int DefaultFrameAcross = 8;
+constexpr int DefaultFrameDown = 27;
+
+TShiftState ShiftFromModifiers(Uint16 mod) {
+  TShiftState shift = 0;
+  if (mod & KMOD_SHIFT) shift |= ssShift;
+  if (mod & KMOD_ALT) shift |= ssAlt;
+  if (mod & KMOD_CTRL) shift |= ssCtrl;
+  return shift;
+}
+
+TShiftState ShiftFromButtons(Uint32 buttons) {
+  TShiftState shift = ShiftFromModifiers(static_cast<Uint16>(SDL_GetModState()));
+  if (buttons & SDL_BUTTON_LMASK) shift |= ssLeft;
+  if (buttons & SDL_BUTTON_RMASK) shift |= ssRight;
+  if (buttons & SDL_BUTTON_MMASK) shift |= ssMiddle;
+  return shift;
+}
+
+TMouseButton ButtonFromSdl(Uint8 button) {
+  switch (button) {
+    case SDL_BUTTON_RIGHT: return TMouseButton::mbRight;
+    case SDL_BUTTON_MIDDLE: return TMouseButton::mbMiddle;
+    case SDL_BUTTON_X1: return TMouseButton::mbExtra1;
+    case SDL_BUTTON_X2: return TMouseButton::mbExtra2;
+    default: return TMouseButton::mbLeft;
+  }
+}
+
+}  // namespace
+
+TForm::TForm(TApplication& application) : application_(application) {
+  window_ = SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 1, 1,
+                             SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+  if (!window_) throw EPlatformError(std::string("cannot create a window: ") + SDL_GetError());
+  application_.Register(this);
+}
+
+TForm::~TForm() {
+  application_.Unregister(this);
+  if (window_) SDL_DestroyWindow(window_);
+}
+
+void TForm::SetPosition(int left, int top) {
+  left_ = left;
+  top_ = top;
+  SDL_SetWindowPosition(window_, left, top);
+}
+
+void TForm::SetWidth(int width) {
+  width_ = width;
+  ApplyOuterSize();
+}
+
+void TForm::SetHeight(int height) {
+  height_ = height;
+  ApplyOuterSize();
+}
+
+void TForm::SetCaption(std::string caption) {
+  caption_ = std::move(caption);
+  SDL_SetWindowTitle(window_, caption_.c_str());
+}
+
+void TForm::FrameSize(int& across, int& down) const {
+  int top = 0, left = 0, bottom = 0, right = 0;
+  if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0 &&
+      top + left + bottom + right > 0) {
+    across = left + right;
+    down = top + bottom;
+  } else {
+    across = DefaultFrameAcross;
+    down = DefaultFrameDown;
+  }
+}
+
+void TForm::ApplyOuterSize() {
+  int across = 0, down = 0;
+  FrameSize(across, down);
+  const int clientWidth = std::max(0, width_ - across);
+  const int clientHeight = std::max(0, height_ - down);
+  if (clientWidth > 0 && clientHeight > 0) SDL_SetWindowSize(window_, clientWidth, clientHeight);
+  ResizeClient(clientWidth, clientHeight);
+}
+
+void TForm::ResizeClient(int width, int height) {
+  if (width == clientWidth_ && height == clientHeight_) return;
+  clientWidth_ = width;
+  clientHeight_ = height;
+  for (TControl* control : controls_) control->Resized();
+}
+
+void TForm::Show() {
+  SDL_ShowWindow(window_);
+  visible_ = true;
+  // The frame is known only once the window is on the screen.
+  int across = 0, down = 0;
+  FrameSize(across, down);
+  if (across != DefaultFrameAcross || down != DefaultFrameDown) ApplyOuterSize();
+}
+
+void TForm::DoCreate() {
+  try {
+    if (OnCreate) OnCreate(this);
+  } catch (const std::exception& error) {
+    application_.ShowException(error);
+  }
+}
+
+void TForm::AddControl(TControl* control) { controls_.push_back(control); }
+
+void TForm::RemoveControl(TControl* control) { std::erase(controls_, control); }
+
+void TForm::KeyDown(std::uint16_t key, TShiftState shift) {
+  if (KeyPreview && OnKeyDown) OnKeyDown(this, key, shift);
+  if (key != 0 && !controls_.empty()) controls_.front()->KeyDown(key, shift);
+}
+
+void TForm::KeyUp(std::uint16_t key, TShiftState shift) {
+  if (KeyPreview && OnKeyUp) OnKeyUp(this, key, shift);
+  if (key != 0 && !controls_.empty()) controls_.front()->KeyUp(key, shift);
+}
+
+void TForm::Deactivate() {
+  if (OnDeactivate) OnDeactivate(this);
+}
+
+void TForm::HandleEvent(const SDL_Event& event) {
+  const Uint32 id = SDL_GetWindowID(window_);
+  switch (event.type) {
+    case SDL_WINDOWEVENT:
+      if (event.window.windowID == id) HandleWindowEvent(event);
+      break;
+    case SDL_KEYDOWN:
+      if (event.key.windowID == id) {
+        KeyDown(VirtualKeyCode(event.key.keysym), ShiftFromModifiers(event.key.keysym.mod));
+      }
+      break;
+    case SDL_KEYUP:
+      if (event.key.windowID == id) {
+        KeyUp(VirtualKeyCode(event.key.keysym), ShiftFromModifiers(event.key.keysym.mod));
+      }
+      break;
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      if (event.motion.windowID == id) HandleMouseEvent(event);
+      break;
+    default:
+      break;
+  }
+}
+
+void TForm::HandleWindowEvent(const SDL_Event& event) {
+  switch (event.window.event) {
+    case SDL_WINDOWEVENT_SIZE_CHANGED: {
+      int across = 0, down = 0;
+      FrameSize(across, down);
+      width_ = event.window.data1 + across;
+      height_ = event.window.data2 + down;
+      ResizeClient(event.window.data1, event.window.data2);
+      break;
+    }
+    case SDL_WINDOWEVENT_MOVED:
+      left_ = event.window.data1;
+      top_ = event.window.data2;
+      break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+      application_.SetActive(true);
+      break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+      application_.SetActive(false);
+      Deactivate();
+      break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+      minimized_ = true;
+      break;
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+      minimized_ = false;
+      break;
+    case SDL_WINDOWEVENT_EXPOSED:
+      for (TControl* control : controls_) control->Repaint();
+      break;
+    case SDL_WINDOWEVENT_CLOSE:
+      if (application_.MainForm() == this) application_.Terminate();
+      break;
+    default:
+      break;
+  }
+}
+
+void TForm::HandleMouseEvent(const SDL_Event& event) {
+  if (controls_.empty()) return;
+  TControl& control = *controls_.front();
+  // While the left button pressed over the control is held, the control keeps the mouse even
+  // outside the window; otherwise it sees only what happens over it.
+  const auto inside = [&](int x, int y) {
+    return x >= 0 && y >= 0 && x < clientWidth_ && y < clientHeight_;
+  };
+  if (event.type == SDL_MOUSEMOTION) {
+    const auto& motion = event.motion;
+    if (inside(motion.x, motion.y) || leftButtonCaptured_) {
+      control.MouseMove(ShiftFromButtons(motion.state), motion.x, motion.y);
+    }
+    return;
+  }
+  const auto& button = event.button;
+  const TMouseButton which = ButtonFromSdl(button.button);
+  const TShiftState shift = ShiftFromButtons(SDL_GetMouseState(nullptr, nullptr));
+  if (event.type == SDL_MOUSEBUTTONDOWN) {
+    if (!inside(button.x, button.y)) return;
+    if (which == TMouseButton::mbLeft) leftButtonCaptured_ = true;
+    control.MouseDown(which, shift, button.x, button.y);
+    return;
+  }
+  const bool delivered = inside(button.x, button.y) || leftButtonCaptured_;
+  if (which == TMouseButton::mbLeft) leftButtonCaptured_ = false;
+  if (delivered) control.MouseUp(which, shift, button.x, button.y);
+}
+
+}  // namespace platform

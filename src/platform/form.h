@@ -1,0 +1,90 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "object.h"
+
+struct SDL_Window;
+union SDL_Event;
+
+namespace platform {
+
+class TApplication;
+class TControl;
+
+// A sizeable top-level window with a caption, a stored position and an outer size.
+class TForm : public TObject {
+ public:
+  explicit TForm(TApplication& application);
+  ~TForm() override;
+
+  TApplication& Application() const { return application_; }
+
+  int Left() const { return left_; }
+  int Top() const { return top_; }
+  void SetPosition(int left, int top);
+  // Outer size, frame and caption included.
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  void SetWidth(int width);
+  void SetHeight(int height);
+  int ClientWidth() const { return clientWidth_; }
+  int ClientHeight() const { return clientHeight_; }
+
+  const std::string& Caption() const { return caption_; }
+  void SetCaption(std::string caption);
+
+  // Keys reach the form's own handlers before the focused control's.
+  bool KeyPreview = false;
+
+  TNotifyEvent OnCreate;
+  TNotifyEvent OnDeactivate;
+  TKeyEvent OnKeyDown;
+  TKeyEvent OnKeyUp;
+
+  void Show();
+  bool Visible() const { return visible_; }
+  bool Minimized() const { return minimized_; }
+
+  // Input as the platform delivers it: to the form when it previews keys, then to the
+  // focused control.
+  void KeyDown(std::uint16_t key, TShiftState shift);
+  void KeyUp(std::uint16_t key, TShiftState shift);
+  // The form lost the keyboard focus.
+  void Deactivate();
+  // The client area becomes this size, as when the user resizes the window.
+  void ResizeClient(int width, int height);
+
+  void HandleEvent(const SDL_Event& event);
+  SDL_Window* Window() const { return window_; }
+
+ protected:
+  // Raises OnCreate; an error it raises is reported by the application, and creation goes on.
+  void DoCreate();
+
+ private:
+  friend class TControl;
+  void AddControl(TControl* control);
+  void RemoveControl(TControl* control);
+  void HandleWindowEvent(const SDL_Event& event);
+  void HandleMouseEvent(const SDL_Event& event);
+  void FrameSize(int& across, int& down) const;
+  void ApplyOuterSize();
+
+  TApplication& application_;
+  SDL_Window* window_ = nullptr;
+  std::string caption_;
+  int left_ = 0;
+  int top_ = 0;
+  int width_ = 0;
+  int height_ = 0;
+  int clientWidth_ = 0;
+  int clientHeight_ = 0;
+  bool visible_ = false;
+  bool minimized_ = false;
+  bool leftButtonCaptured_ = false;
+  std::vector<TControl*> controls_;
+};
+
+}  // namespace platform
