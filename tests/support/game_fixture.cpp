@@ -1,0 +1,45 @@
+#include "support/game_fixture.h"
+
+namespace kelmoran_test {
+
+platform::TApplication& HeadlessApplication() {
+  static platform::TApplication* application = [] {
+    auto* created = new platform::TApplication;
+    created->ShowMessageBoxes = false;
+    created->Initialize();
+    return created;
+  }();
+  return *application;
+}
+
+void GameTest::SetUp() {
+  platform::TApplication& application = HeadlessApplication();
+  application.SetActive(true);
+  form_ = std::make_unique<main_f::TMainForm>(application);
+}
+
+void GameTest::TearDown() { form_.reset(); }
+
+sprites_u::TNPC* GameTest::Npc(const char* name) {
+  const int index = form_->NpcRoster->IndexOf(name);
+  return index < 0 ? nullptr : dynamic_cast<sprites_u::TNPC*>(form_->NpcRoster->Objects(index));
+}
+
+void GameTest::Tick(int n) {
+  for (int i = 0; i < n; ++i) form_->DrawTimerTimer(&form_->DrawTimer, 1);
+}
+
+void GameTest::KeyDown(std::uint16_t key) { form_->KeyDown(key, 0); }
+
+void GameTest::KeyUp(std::uint16_t key) { form_->KeyUp(key, 0); }
+
+std::uint32_t GameTest::Pixel(int x, int y) { return form_->Draw.Surface().Pixel(x, y); }
+
+void GameTest::PutHero(int tileX, int tileY, double offsetX, double offsetY) {
+  sprites_u::HeroTileX = tileX;
+  sprites_u::HeroTileY = tileY;
+  sprites_u::HeroOffsetX = offsetX;
+  sprites_u::HeroOffsetY = offsetY;
+}
+
+}  // namespace kelmoran_test

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+
+#include "main_f.h"
+#include "platform/application.h"
+#include "sprites_u.h"
+
+namespace kelmoran_test {
+
+// A headless application with message boxes off; errors are only recorded.
+platform::TApplication& HeadlessApplication();
+
+// A fresh main window for each test, created exactly as the game creates it.
+class GameTest : public testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  main_f::TMainForm& Form() { return *form_; }
+  sprites_u::THeroi& Hero() { return *sprites_u::Hero; }
+  sprites_u::TNPC* Npc(const char* name);
+  // Runs the tick handler n times, as the frame timer would.
+  void Tick(int n = 1);
+  void KeyDown(std::uint16_t key);
+  void KeyUp(std::uint16_t key);
+  // 0x00RRGGBB of one pixel of the back surface.
+  std::uint32_t Pixel(int x, int y);
+  // Places the hero as if it had walked there.
+  void PutHero(int tileX, int tileY, double offsetX, double offsetY);
+
+ private:
+  std::unique_ptr<main_f::TMainForm> form_;
+};
+
+}  // namespace kelmoran_test
