@@ -50,7 +50,7 @@ void TDirectDrawSurface::Recreate(int width, int height) {
   surface_ = fresh;
 }
 
-TDXDraw::TDXDraw(TForm& owner) : TControl(owner) {}
+TDXDraw::TDXDraw(TForm& owner) : TControl(owner), Faults(FaultsOfNewSurfaces) {}
 
 TDXDraw::~TDXDraw() = default;
 

@@ -77,6 +77,9 @@ class TDXDraw : public TControl {
   bool Center = true;
   TNotifyEvent OnInitialize;
   TDXDrawFaults Faults;
+  // What every drawing surface created from now on starts with in Faults: reaches a surface
+  // that is set up while its form is being created.
+  static inline TDXDrawFaults FaultsOfNewSurfaces{};
 
   // Windowed output and a black back surface; then the linked components set up; then
   // OnInitialize. Throws EPlatformError when the surface cannot be set up.

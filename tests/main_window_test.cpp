@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "platform/virtual_keys.h"
+#include "support/game_fixture.h"
+
+namespace kelmoran_test {
+namespace {
+
+using sprites_u::HeroOffsetX;
+using sprites_u::HeroOffsetY;
+using sprites_u::HeroTileX;
+using sprites_u::HeroTileY;
+
+TEST_F(GameTest, OpensWithItsStoredSettings) {
+  main_f::TMainForm& form = Form();
+  EXPECT_EQ(form.Caption(), "MainForm");
+  EXPECT_EQ(form.Left(), 380);
+  EXPECT_EQ(form.Top(), 179);
+  EXPECT_EQ(form.Width(), 483);
+  EXPECT_EQ(form.Height(), 291);
+  EXPECT_EQ(form.ClientWidth(), 475) << "no frame is reported headless: the stored design's 8 x 27";
+  EXPECT_EQ(form.ClientHeight(), 264);
+  EXPECT_TRUE(form.KeyPreview);
+  EXPECT_FALSE(form.Draw.AutoInitialize);
+  EXPECT_TRUE(form.Draw.AutoSize);
+  EXPECT_EQ(form.DrawTimer.Interval, 100);
+  EXPECT_TRUE(form.DrawTimer.ActiveOnly);
+  EXPECT_EQ(form.TileList.Item(1)->Name, "deserto");
+  EXPECT_EQ(form.ObjList.Item(0)->PatternHeight, 163);
+}
+
+TEST_F(GameTest, CreationBuildsTheGameInItsOrder) {
+  // The hero was placed before its offsets were set: at (32, 2), not (32, 18).
+  EXPECT_EQ(Hero().X, 32.0);
+  EXPECT_EQ(Hero().Y, 2.0);
+  EXPECT_EQ(HeroTileX, 1);
+  EXPECT_EQ(HeroTileY, 1);
+  EXPECT_EQ(HeroOffsetX, 0.0);
+  EXPECT_EQ(HeroOffsetY, 16.0);
+  EXPECT_TRUE(Hero().Standing);
+  EXPECT_EQ(Hero().Facing, sprites_u::FacingDown);
+  // The surface is set up after the window got its size.
+  EXPECT_EQ(Form().Draw.Surface().Width(), 475);
+  EXPECT_EQ(Form().Draw.Surface().Height(), 264);
+  ASSERT_EQ(Form().NpcRoster->Count(), 2);
+  EXPECT_EQ(Form().NpcRoster->Strings(0), "teste");
+  EXPECT_EQ(Form().NpcRoster->Strings(1), "teste2");
+  EXPECT_EQ(Npc("teste")->Column, 4);
+  EXPECT_EQ(Npc("teste")->Row, 6);
+  EXPECT_EQ(Npc("teste2")->Column, 2);
+  EXPECT_EQ(Npc("teste2")->Row, 3);
+  // The surface's initialization event started the timer.
+  EXPECT_TRUE(Form().DrawTimer.Enabled());
+  EXPECT_EQ(Form().Engine.Engine.Count(), 3);
+}
+
+TEST_F(GameTest, SpawningANameAlreadyListedInOtherCaseAddsNothing) {
+  Form().SpawnNpc("TESTE", 9, 9);
+  EXPECT_EQ(Form().NpcRoster->Count(), 2);
+  EXPECT_EQ(Form().Engine.Engine.Count(), 3);
+  EXPECT_EQ(Npc("teste")->Column, 4);
+}
+
+TEST_F(GameTest, ATickDrawsAFrameAndAnIdleTickChangesNothing) {
+  Tick();
+  const double y = Hero().Y;
+  EXPECT_EQ(y, 18.0);
+  EXPECT_NE(Pixel(200, 200), 0u) << "the ground was drawn";
+  const std::uint32_t before = Pixel(40, 40);
+  Tick(3);
+  EXPECT_EQ(Pixel(40, 40), before);
+  EXPECT_EQ(Hero().Y, y);
+  EXPECT_TRUE(Hero().Standing);
+}
+
+TEST_F(GameTest, NoTickRunsWhileTheSurfaceCannotBeDrawnOn) {
+  KeyDown(platform::VK_RIGHT);
+  Tick();
+  ASSERT_EQ(HeroOffsetX, 4.5);
+  Form().Draw.Faults.RestoreFails = true;
+  Form().Draw.LoseSurfaces();
+  Tick(5);
+  EXPECT_EQ(HeroOffsetX, 4.5) << "nothing moves in a skipped tick";
+  // Once the surfaces come back the game goes on from where it stood.
+  Form().Draw.Faults.RestoreFails = false;
+  Tick();
+  EXPECT_EQ(HeroOffsetX, 9.0);
+  EXPECT_NE(Pixel(200, 200), 0u) << "the pictures were set up again";
+}
+
+TEST_F(GameTest, AMinimizedOrEmptyWindowSkipsTicks) {
+  KeyDown(platform::VK_DOWN);
+  Form().ResizeClient(0, 0);
+  Tick(3);
+  EXPECT_EQ(HeroOffsetY, 16.0);
+  Form().ResizeClient(300, 200);
+  Tick();
+  EXPECT_EQ(HeroTileY, 2);
+  EXPECT_EQ(Form().Draw.Surface().Width(), 300) << "the back surface follows the client area";
+}
+
+TEST(MainWindowFaultTest, ASurfaceThatCannotBeSetUpIsReportedAndTheWindowStaysWithoutTicks) {
+  platform::TApplication& application = HeadlessApplication();
+  platform::TDXDraw::FaultsOfNewSurfaces.InitializeFails = true;
+  auto form = std::make_unique<main_f::TMainForm>(application);
+  platform::TDXDraw::FaultsOfNewSurfaces.InitializeFails = false;
+  EXPECT_EQ(application.LastMessage(), "The drawing surface could not be initialized");
+  EXPECT_FALSE(form->DrawTimer.Enabled());
+  EXPECT_FALSE(form->Draw.CanDraw());
+  EXPECT_EQ(form->NpcRoster->Count(), 2) << "the rest of the creation happened";
+  form->KeyDown(platform::VK_RIGHT, 0);
+  form->DrawTimerTimer(&form->DrawTimer, 1);
+  EXPECT_EQ(sprites_u::HeroOffsetX, 0.0);
+}
+
+}  // namespace
+}  // namespace kelmoran_test
