@@ -1,0 +1,92 @@
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/object.h"
+
+namespace platform {
+class TApplication;
+}
+namespace main_f {
+class TMainForm;
+}
+
+namespace kelmoran_replay {
+
+// Bounds on what one line may ask for, so that any script runs in bounded time and memory:
+// at most this many ticks per `tick` line, and a client area of at most this many pixels a side.
+constexpr std::int64_t MaxTickCount = 1'000'000;
+constexpr std::int64_t MaxClientSide = 4096;
+// Spawned cells stay far from the ends of the 32-bit range, where the game's cell and pixel
+// arithmetic (cell x 32, cell +- 1) would overflow.
+constexpr std::int64_t MaxSpawnCell = 1'000'000;
+
+enum class TCommandKind { Tick, KeyDown, KeyUp, MouseMove, MouseUp, FocusOut, Spawn, Resize, State, Save };
+
+struct TCommand {
+  TCommandKind Kind = TCommandKind::State;
+  // Tick: count; KeyDown/KeyUp: key code; MouseMove: x, y; Spawn: column, row; Resize: w, h.
+  std::int32_t A = 0;
+  std::int32_t B = 0;
+  platform::TMouseButton Button = platform::TMouseButton::mbLeft;
+  // Spawn: the NPC's name; Save: the file.
+  std::string Text;
+};
+
+// One line read: a command, nothing (a blank or comment line), or what is wrong with it.
+struct TParsedLine {
+  std::optional<TCommand> Command;
+  std::string Problem;
+  bool Bad() const { return !Problem.empty(); }
+};
+
+// Any bytes are accepted; a line holds no newline.
+TParsedLine ParseLine(std::string_view line);
+
+// The first bad line of a script (lines counted from 1) and its problem.
+struct TScriptError {
+  int Line = 0;
+  std::string Message;
+};
+
+// The headless application a session runs in: the dummy video driver, message boxes off.
+// Created on first use and kept for the process's life.
+platform::TApplication& HeadlessApplication();
+
+// One main window created as the game creates it, driven only by commands: game time passes
+// only through Tick, never through the frame timer.
+class TReplaySession {
+ public:
+  // Throws std::runtime_error when the window cannot be set up as the game sets it up.
+  TReplaySession(platform::TApplication& application, std::ostream& out);
+  ~TReplaySession();
+  TReplaySession(const TReplaySession&) = delete;
+  TReplaySession& operator=(const TReplaySession&) = delete;
+
+  // Throws what the platform throws (a file that cannot be written, for one).
+  void Execute(const TCommand& command);
+  // One JSON object on one line.
+  void WriteState();
+
+  std::int64_t Ticks() const { return ticks_; }
+  main_f::TMainForm& Form() { return *form_; }
+  // Off, `save` is read and checked but writes nothing (for runs over arbitrary input).
+  bool SaveEnabled = true;
+
+ private:
+  platform::TApplication& application_;
+  std::ostream& out_;
+  std::unique_ptr<main_f::TMainForm> form_;
+  std::int64_t ticks_ = 0;
+};
+
+// Runs the script line by line until its end, or up to its first bad line, which is not run.
+// A line that fails while it runs stops the script in the same way.
+std::optional<TScriptError> RunScript(std::string_view script, TReplaySession& session);
+
+}  // namespace kelmoran_replay
