@@ -1,0 +1,447 @@
+#!/usr/bin/python3
+"""End-to-end checks of the real game in a real X window (a private Xvfb per check).
+
+Usage: kelmoran_e2e.py --game PATH --art DIR --artifacts DIR [--replay PATH] --check NAME
+Exit status: 0 passed, 1 failed, 77 skipped. Set KELMORAN_SCREENSHOT=path.png to choose where
+the `screenshot` check writes its picture.
+"""
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+from frame import Box, read_bmp
+from scene import Actor, Art, unscrolled_scene, with_actor
+from session import CheckFailed, Session, private_runtime_dir, wait_until
+
+SKIPPED = 77
+WIDTH, HEIGHT = 475, 264
+POSITION = (380, 179)
+LINE_HEIGHT = 16
+
+# Where the start-up rules put things on the first frame (view not scrolled).
+HERO_START = Actor(row=1, x=32, y=18, pattern=0, is_hero=True)
+TESTE = Actor(row=6, x=128, y=194, pattern=0, is_hero=False)
+TESTE2 = Actor(row=3, x=64, y=98, pattern=0, is_hero=False)
+HERO_RIGHT_RESTING = 8
+TREE_BOX = Box(192, 29, 310, 191)
+# Pixels of the hero's map row left of the tree and below the overlay's second line.
+HERO_BAND = Box(32, 32, 191, 65)
+# Where "teste" can be seen while it walks from its cell towards cell (3, 2).
+TESTE_AREA = Box(96, 40, 191, HEIGHT - 1)
+
+
+class Skipped(Exception):
+    pass
+
+
+def is_overlay(p):
+    """Red text on white, anti-aliased: every shade keeps full red and equal green and blue."""
+    return p[0] == 255 and p[1] == p[2]
+
+
+def is_text(p):
+    return is_overlay(p) and p[1] < 128
+
+
+def is_white(p):
+    return min(p) > 220
+
+
+def overlay_lines(frame):
+    """The white boxes stacked from the top-left corner, one per line of 16 pixels."""
+    lines = []
+    y = 0
+    while y + LINE_HEIGHT <= frame.height and \
+            all(is_overlay(frame.pixel(0, row)) for row in range(y, y + LINE_HEIGHT)):
+        width = 0
+        while width < frame.width and \
+                all(is_overlay(frame.pixel(width, row)) for row in range(y, y + LINE_HEIGHT)):
+            width += 1
+        lines.append(Box.sized(0, y, width, LINE_HEIGHT))
+        y += LINE_HEIGHT
+    return lines
+
+
+def overlay_line(frame, index):
+    lines = overlay_lines(frame)
+    return frame.crop(lines[index]) if index < len(lines) else None
+
+
+def mean_colour(frame, box):
+    pixels = [frame.pixel(x, y) for y in range(box.y0, box.y1 + 1)
+              for x in range(box.x0, box.x1 + 1)]
+    return tuple(sum(p[i] for p in pixels) / len(pixels) for i in range(3))
+
+
+def differences(live, expected, box, outside=()):
+    """Pixels of box (but not of the boxes in outside) where live differs from expected."""
+    return [(x, y) for y in range(box.y0, box.y1 + 1) for x in range(box.x0, box.x1 + 1)
+            if not any(o.x0 <= x <= o.x1 and o.y0 <= y <= o.y1 for o in outside)
+            and live.pixel(x, y) != expected.pixel(x, y)]
+
+
+def describe(points, live, expected, limit=3):
+    shown = ", ".join(f"({x},{y}) shows {live.pixel(x, y)} not {expected.pixel(x, y)}"
+                      for x, y in points[:limit])
+    return f"{len(points)} pixels differ, e.g. {shown}"
+
+
+def wait_for_frame(session, condition, what, timeout=20.0):
+    """Polls the window until a frame satisfies condition, and returns that frame."""
+    def satisfied():
+        frame = session.shot()
+        return frame if condition(frame) else None
+
+    return wait_until(satisfied, what, timeout)
+
+
+def stable_frame(session, box, quiet=1.0, timeout=20.0):
+    """Waits until box's pixels have not changed for `quiet` seconds (several ticks)."""
+    state = {"crop": None, "since": 0.0}
+
+    def settled():
+        frame = session.shot()
+        crop = frame.crop(box)
+        now = time.monotonic()
+        if crop != state["crop"]:
+            state["crop"], state["since"] = crop, now
+            return None
+        return frame if now - state["since"] >= quiet else None
+
+    return wait_until(settled, f"the pixels of {box} to stop changing", timeout)
+
+
+def hero_bounds(frame, ground):
+    """The hero's extent in its band: the pixels that differ from the bare world."""
+    points = differences(frame, ground, HERO_BAND)
+    if not points:
+        return None
+    return Box(min(x for x, _ in points), min(y for _, y in points),
+               max(x for x, _ in points), max(y for _, y in points))
+
+
+def check_window_identity(session):
+    name = session.tool_output("xdotool", "getwindowname", str(session.window)).strip()
+    if name != "MainForm":
+        raise CheckFailed(f'window caption is {name!r}, expected "MainForm"')
+    wm_class = session.tool_output("xprop", "-id", str(session.window), "WM_CLASS")
+    names = [part.strip().strip('"') for part in wm_class.split("=", 1)[-1].split(",")]
+    if len(names) != 2 or names[1] != "Kelmoran" or not names[0]:
+        raise CheckFailed(f'WM_CLASS reads {wm_class.strip()!r}, expected class "Kelmoran"')
+    info = session.tool_output("xwininfo", "-id", str(session.window))
+    fields = dict(line.strip().split(":", 1) for line in info.splitlines() if ":" in line)
+    size = (int(fields["Width"]), int(fields["Height"]))
+    if size != (WIDTH, HEIGHT):
+        raise CheckFailed(f"client area is {size[0]} x {size[1]}, expected {WIDTH} x {HEIGHT} "
+                          "(no window manager, so no frame)")
+    place = (int(fields["Absolute upper-left X"]), int(fields["Absolute upper-left Y"]))
+    if place != POSITION:
+        raise CheckFailed(f"window opened at {place}, expected the stored position {POSITION}")
+
+
+def check_first_frame(session, art):
+    frame = session.first_frame
+    failures = []
+
+    lines = overlay_lines(frame)
+    if [line.y0 for line in lines] != [0, LINE_HEIGHT]:
+        failures.append(f"overlay: expected white boxes at y 0 and 16, found {lines}")
+    for line in lines:
+        if not frame.matching(line, is_text):
+            failures.append(f"overlay: the box {line} holds no red text")
+
+    for label, box, greenish in [("left grass column", Box(0, 40, 7, 255), True),
+                                 ("top grass row", Box(330, 0, 470, 7), True),
+                                 ("sand inside", Box(320, 200, 460, 255), False)]:
+        r, g, b = mean_colour(frame, box)
+        looks_right = g > r + 20 if greenish else r > g > b and r > 180
+        if not looks_right:
+            failures.append(f"{label} ({box}) has mean colour ({r:.0f}, {g:.0f}, {b:.0f}): "
+                            f"not {'greenish' if greenish else 'sand'}")
+
+    expected = unscrolled_scene(art, WIDTH, HEIGHT, [HERO_START, TESTE2, TESTE])
+    everything = Box(0, 0, WIDTH - 1, HEIGHT - 1)
+    parts = [("tree (picture's bottom edge on row 6, left edge on column 6)", TREE_BOX),
+             ("hero at (32, 18), resting facing down", Box.sized(32, 18, 32, 48)),
+             ('"teste" at (128, 194), resting facing down', Box.sized(128, 194, 32, 32)),
+             ('"teste2" at (64, 98), resting facing down', Box.sized(64, 98, 32, 32))]
+    for label, box in parts:
+        wrong = differences(frame, expected, box, outside=lines)
+        if wrong:
+            failures.append(f"{label}: {describe(wrong, frame, expected)}")
+    wrong = differences(frame, expected, everything, outside=lines + [box for _, box in parts])
+    if wrong:
+        failures.append(f"ground (grass frame, sand inside): {describe(wrong, frame, expected)}")
+    for label, box in parts[2:]:
+        if not frame.matching(box, is_white):
+            failures.append(f"{label}: no white rabbit pixels in {box}")
+
+    if failures:
+        raise CheckFailed("first frame:\n  " + "\n  ".join(failures))
+
+
+def replay_frame(replay, script, artifacts, name):
+    path = os.path.join(artifacts, name + ".bmp")
+    result = subprocess.run([replay], input=script + f"save {path}\n", capture_output=True,
+                            text=True, timeout=60)
+    if result.returncode != 0:
+        raise CheckFailed(f"kelmoran-replay failed ({result.returncode}) on:\n{script}"
+                          f"{result.stderr.strip()}")
+    return read_bmp(path)
+
+
+def check_frames_match_replay(session, replay):
+    if not replay:
+        raise Skipped("kelmoran-replay is not built yet; frames are checked by pixel tests only")
+    everything = Box(0, 0, WIDTH - 1, HEIGHT - 1)
+    cases = [("no pointer over the window", None),
+             ("pointer at (100, 70)", (100, 70)),
+             ("pointer at (230, 170), a blocked cell", (230, 170))]
+    for label, pointer in cases:
+        script = "tick\n" if pointer is None else f"mousemove {pointer[0]} {pointer[1]}\ntick\n"
+        name = "replay-" + ("start" if pointer is None else f"{pointer[0]}-{pointer[1]}")
+        expected = replay_frame(replay, script, session.artifacts, name)
+        if (expected.width, expected.height) != (WIDTH, HEIGHT):
+            raise CheckFailed(f"{label}: the replay frame is {expected.width} x {expected.height}")
+        if pointer is None:
+            live = session.first_frame
+        else:
+            session.pointer_to(*pointer)
+            try:
+                live = wait_for_frame(session, lambda frame: frame == expected,
+                                      f"the window to show the replay's frame ({label})")
+            except CheckFailed:
+                live = session.last_frame
+        if live != expected:
+            live.save_png(os.path.join(session.artifacts, name + "-live.png"))
+            wrong = differences(live, expected, everything)
+            raise CheckFailed(f"{label}: the window's frame differs from the replay's after one "
+                              f"tick: {describe(wrong, live, expected)}")
+
+
+def check_hero_walks_right(session, art):
+    ground = unscrolled_scene(art, WIDTH, HEIGHT, [])
+    start = hero_bounds(session.first_frame, ground)
+    if start is None:
+        raise CheckFailed(f"no hero found in {HERO_BAND} on the first frame")
+    pos_line = overlay_line(session.first_frame, 1)
+
+    session.key_down("Right")
+    try:
+        wait_until(lambda: (hero_bounds(session.shot(), ground) or start).x0 >= start.x0 + 40,
+                   "the hero, with the right arrow held, to move 40 pixels right", 30)
+    finally:
+        session.key_up("Right")
+
+    frame = stable_frame(session, HERO_BAND)
+    seen = hero_bounds(frame, ground) or HERO_BAND
+    resting = None
+    # The band holds nothing drawn after the hero, so hero-over-ground is the whole picture there.
+    for x in range(max(HERO_BAND.x0, seen.x0 - 31), min(seen.x0, HERO_BAND.x1 - 31) + 1):
+        hero = Actor(row=1, x=x, y=18, pattern=HERO_RIGHT_RESTING, is_hero=True)
+        if not differences(frame, with_actor(ground, art, hero), HERO_BAND):
+            resting = x
+            break
+    if resting is None:
+        raise CheckFailed(f"after the key-up the hero does not stand in the right-facing resting "
+                          f"pose (pattern {HERO_RIGHT_RESTING}) at y 18 anywhere in {HERO_BAND}; "
+                          f"its pixels span {hero_bounds(frame, ground)}")
+    if resting < HERO_START.x + 40:
+        raise CheckFailed(f"the hero stands at x {resting}, less than 40 pixels right of its start")
+    if overlay_line(frame, 1) == pos_line:
+        raise CheckFailed('the overlay\'s "Pos" line did not change after the hero moved')
+    later = stable_frame(session, Box(0, 0, WIDTH - 1, HEIGHT - 1), quiet=0.5)
+    if later.crop(HERO_BAND) != frame.crop(HERO_BAND):
+        raise CheckFailed("the hero moved again after it had come to rest")
+
+
+def white_bounds(frame):
+    return frame.bounds(TESTE_AREA, is_white)
+
+
+def check_click_sends_teste(session):
+    start = white_bounds(session.first_frame)
+    if start is None or not Box.sized(128, 194, 32, 32).contains(start):
+        raise CheckFailed(f'"teste" is not within (128, 194, 32 x 32) before the click: {start}')
+
+    session.pointer_to(100, 70)
+    session.click(1)
+
+    def moved_up_left():
+        now = white_bounds(session.shot())
+        if now is None:
+            return None
+        up = start.y1 - now.y1
+        left = (start.x0 + start.x1 - now.x0 - now.x1) / 2
+        return now if up >= 8 and left >= 4 else None
+
+    try:
+        wait_until(moved_up_left, '"teste" to walk up and left towards cell (3, 2) '
+                   "after a click at (100, 70)", 30)
+    except CheckFailed as failure:
+        raise CheckFailed(f"{failure}; its white pixels were at {start}, "
+                          f"last at {white_bounds(session.last_frame)}")
+
+
+def check_overlay_follows_pointer(session):
+    first = session.first_frame
+    bloco_start = overlay_line(first, 0)
+    pos_line = overlay_line(first, 1)
+
+    def line_after_move(pointer, condition, what):
+        session.pointer_to(*pointer)
+        frame = wait_for_frame(session, condition, f"{what} with the pointer at {pointer}")
+        if overlay_line(frame, 1) != pos_line:
+            raise CheckFailed(f'the "Pos" line changed when only the pointer moved to {pointer}')
+        return frame
+
+    cell_3_2 = overlay_line(line_after_move(
+        (100, 70), lambda f: overlay_line(f, 0) not in (None, bloco_start),
+        'the "Bloco" line to change from cell 0.0'), 0)
+    cell_12_2 = overlay_line(line_after_move(
+        (400, 70), lambda f: overlay_line(f, 0) not in (None, cell_3_2),
+        'the "Bloco" line to change from cell 3.2'), 0)
+    if cell_12_2.width <= cell_3_2.width:
+        raise CheckFailed(f'"Bloco" for cell 12.2 is {cell_12_2.width} pixels wide, not wider '
+                          f"than for cell 3.2 ({cell_3_2.width})")
+    line_after_move((100, 70), lambda f: overlay_line(f, 0) == cell_3_2,
+                    'the "Bloco" line to read again exactly as for cell 3.2')
+
+    blocked = line_after_move((230, 170), lambda f: len(overlay_lines(f)) == 3,
+                              'a third white box ("Bloqueado") over the blocked cell 7.5')
+    third = overlay_lines(blocked)[2]
+    if third.y0 != 2 * LINE_HEIGHT or not blocked.matching(third, is_text):
+        raise CheckFailed(f"the third line's box {third} is not at y 32 or holds no red text")
+    line_after_move((200, 170), lambda f: len(overlay_lines(f)) == 2,
+                    "the third line to go over the free cell 6.5")
+
+
+def check_close_window_exits_zero(session):
+    session.close_window()
+    status = session.wait_exit(5)
+    if status != 0:
+        raise CheckFailed(f"closing the window ended the game with status {status}, expected 0; "
+                          f"stderr: {session.game_stderr()!r}")
+    if session.game_stderr():
+        raise CheckFailed(f"closing the window printed on stderr: {session.game_stderr()!r}")
+
+
+def check_no_display_fails_clearly(game):
+    cases = [("DISPLAY unset", None), ("DISPLAY names no X server", unused_display())]
+    for label, display in cases:
+        runtime_dir = private_runtime_dir()
+        env = {k: v for k, v in os.environ.items()
+               if k not in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER")}
+        env["XDG_RUNTIME_DIR"] = runtime_dir
+        if display is not None:
+            env["DISPLAY"] = display
+        try:
+            result = subprocess.run([game], env=env, stdin=subprocess.DEVNULL,
+                                    capture_output=True, text=True, timeout=15)
+        except subprocess.TimeoutExpired:
+            raise CheckFailed(f"{label}: the game did not end within 15 s "
+                              "(a hidden window or a message box?)")
+        finally:
+            shutil.rmtree(runtime_dir, ignore_errors=True)
+        lines = result.stderr.splitlines()
+        if result.returncode != 1:
+            raise CheckFailed(f"{label}: exit status {result.returncode}, expected 1")
+        if len(lines) != 1 or "display" not in lines[0].lower():
+            raise CheckFailed(f"{label}: expected one line naming the display on stderr, "
+                              f"got {lines!r}")
+        if result.stdout:
+            raise CheckFailed(f"{label}: unexpected output {result.stdout!r}")
+
+
+def unused_display():
+    for number in range(400, 1000):
+        if not os.path.exists(f"/tmp/.X{number}-lock") and \
+                not os.path.exists(f"/tmp/.X11-unix/X{number}"):
+            return f":{number}"
+    raise CheckFailed("no unused display number between 400 and 999")
+
+
+def check_screenshot(session, art):
+    """A picture of the running game after a short walk, with the pointer over the tree."""
+    path = os.environ.get("KELMORAN_SCREENSHOT") or \
+        os.path.join(session.artifacts, "screenshot.png")
+    ground = unscrolled_scene(art, WIDTH, HEIGHT, [])
+    session.key_down("Right")
+    try:
+        # Past the overlay's boxes, so the whole hero shows.
+        wait_until(lambda: (hero_bounds(session.shot(), ground) or HERO_BAND).x0 >= 150,
+                   "the hero to walk to x 150", 30)
+    finally:
+        session.key_up("Right")
+    session.pointer_to(230, 170)
+    wait_until(lambda: len(overlay_lines(session.shot())) == 3, 'the "Bloqueado" line')
+    frame = stable_frame(session, Box(0, 0, WIDTH - 1, HEIGHT - 1), quiet=0.5)
+    frame.save_png(path)
+    print(f"screenshot written to {path}")
+
+
+CHECKS = {
+    "window_identity": lambda s, a: check_window_identity(s),
+    "first_frame": lambda s, a: check_first_frame(s, a.art),
+    "frames_match_replay": lambda s, a: check_frames_match_replay(s, a.replay),
+    "hero_walks_right": lambda s, a: check_hero_walks_right(s, a.art),
+    "click_sends_teste": lambda s, a: check_click_sends_teste(s),
+    "overlay_follows_pointer": lambda s, a: check_overlay_follows_pointer(s),
+    "close_window_exits_zero": lambda s, a: check_close_window_exits_zero(s),
+    "screenshot": lambda s, a: check_screenshot(s, a.art),
+}
+WITHOUT_SESSION = {"no_display_fails_clearly": lambda a: check_no_display_fails_clearly(a.game)}
+
+
+def find_replay(requested, game):
+    if requested:
+        return requested
+    beside = os.path.join(os.path.dirname(os.path.abspath(game)), "kelmoran-replay")
+    return beside if os.access(beside, os.X_OK) else None
+
+
+def run(args):
+    os.makedirs(args.artifacts, exist_ok=True)
+    if args.check in WITHOUT_SESSION:
+        WITHOUT_SESSION[args.check](args)
+        return
+    args.art = Art(args.art)
+    args.replay = find_replay(args.replay, args.game)
+    session = Session(args.game, args.artifacts, WIDTH, HEIGHT)
+    try:
+        CHECKS[args.check](session, args)
+    except CheckFailed:
+        if session.last_frame is not None:
+            session.last_frame.save_png(os.path.join(args.artifacts, "last-frame.png"))
+        raise
+    finally:
+        session.close()
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--game", required=True)
+    parser.add_argument("--art", required=True)
+    parser.add_argument("--artifacts", default=tempfile.gettempdir())
+    parser.add_argument("--replay", default="")
+    parser.add_argument("--check", required=True, choices=sorted([*CHECKS, *WITHOUT_SESSION]))
+    args = parser.parse_args()
+    args.artifacts = os.path.join(args.artifacts, args.check)
+    try:
+        run(args)
+    except Skipped as reason:
+        print(f"SKIPPED {args.check}: {reason}")
+        return SKIPPED
+    except CheckFailed as failure:
+        print(f"FAILED {args.check}: {failure}\n(artifacts in {args.artifacts})")
+        return 1
+    print(f"PASSED {args.check}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

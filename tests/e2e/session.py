@@ -1,0 +1,208 @@
+"""A private Xvfb with the real game in it, driven by xdotool and watched through Xlib."""
+import os
+import select
+import shutil
+import subprocess
+import tempfile
+import time
+
+import x11
+
+SCREEN = "1280x1024x24"
+PARKED_POINTER = (1200, 1000)  # far from the window, so the game sees no pointer at start
+START_TIMEOUT = 20.0
+
+
+class CheckFailed(Exception):
+    pass
+
+
+def wait_until(condition, what, timeout=20.0, interval=0.02):
+    """Polls condition until it returns something truthy, and returns that."""
+    deadline = time.monotonic() + timeout
+    while True:
+        result = condition()
+        if result:
+            return result
+        if time.monotonic() > deadline:
+            raise CheckFailed(f"timed out after {timeout:g} s waiting for {what}")
+        time.sleep(interval)
+
+
+def require_tools(*names):
+    missing = [name for name in names if shutil.which(name) is None]
+    if missing:
+        raise CheckFailed(f"missing tools: {', '.join(missing)} (see PACKAGES in tools/dev.sh)")
+
+
+def private_runtime_dir():
+    """Stands in for a desktop session's XDG_RUNTIME_DIR, which SDL's probes expect."""
+    return tempfile.mkdtemp(prefix="kelmoran-e2e-xdg-")
+
+
+class XServer:
+    def __init__(self, log_path):
+        require_tools("Xvfb", "xdotool")
+        read_end, write_end = os.pipe()
+        self._log = open(log_path, "wb")
+        self.process = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", SCREEN, "-noreset",
+             "-nolisten", "tcp"],
+            pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=self._log, stderr=self._log)
+        os.close(write_end)
+        try:
+            self.display = ":" + self._read_display_number(read_end)
+        except Exception:
+            self.stop()
+            raise
+        finally:
+            os.close(read_end)
+
+    def _read_display_number(self, fd):
+        text = b""
+        deadline = time.monotonic() + START_TIMEOUT
+        while not text.endswith(b"\n"):
+            left = deadline - time.monotonic()
+            if left <= 0 or not select.select([fd], [], [], left)[0]:
+                raise CheckFailed("Xvfb did not report its display number in time")
+            chunk = os.read(fd, 64)
+            if not chunk:
+                raise CheckFailed(f"Xvfb ended before it started (exit {self.process.wait()})")
+            text += chunk
+        return text.decode().strip()
+
+    def stop(self):
+        _end(self.process)
+        self._log.close()
+
+
+def _end(process, grace=5.0):
+    if process.poll() is None:
+        process.terminate()
+        try:
+            process.wait(grace)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+
+
+class Session:
+    """Xvfb, then the game with the pointer parked away from its window; the window found,
+    focused and showing its first frame."""
+
+    def __init__(self, game_path, artifacts, width, height):
+        self.width, self.height = width, height
+        self.artifacts = artifacts
+        self.server = XServer(os.path.join(artifacts, "xvfb.log"))
+        self.runtime_dir = private_runtime_dir()
+        self.game = None
+        self.display = None
+        self.last_frame = None
+        try:
+            self.display = x11.Display(self.server.display)
+            self.xdotool("mousemove", "--sync", *map(str, PARKED_POINTER))
+            self._stdout = open(os.path.join(artifacts, "game.stdout"), "w+b")
+            self._stderr = open(os.path.join(artifacts, "game.stderr"), "w+b")
+            self.game = subprocess.Popen([game_path], env=self.env(), stdin=subprocess.DEVNULL,
+                                         stdout=self._stdout, stderr=self._stderr)
+            self.window = wait_until(self._find_window, "the game's window to appear",
+                                     START_TIMEOUT, 0.05)
+            wait_until(self._focused, "the game's window to get the keyboard focus", START_TIMEOUT)
+            self.first_frame = wait_until(self._drawn_frame, "the first frame", START_TIMEOUT)
+        except BaseException:
+            self.close()
+            raise
+
+    def env(self):
+        env = {k: v for k, v in os.environ.items()
+               if k not in ("WAYLAND_DISPLAY", "SDL_VIDEODRIVER")}
+        env["DISPLAY"] = self.server.display
+        env["XDG_RUNTIME_DIR"] = self.runtime_dir
+        return env
+
+    def _run(self, command):
+        try:
+            return subprocess.run(command, env=self.env(), capture_output=True, text=True,
+                                  timeout=30)
+        except subprocess.TimeoutExpired:
+            raise CheckFailed(f"{' '.join(command)} did not finish within 30 s")
+
+    def xdotool(self, *args):
+        result = self._run(["xdotool", *args])
+        return result.returncode, result.stdout.strip()
+
+    def tool_output(self, *command):
+        result = self._run(list(command))
+        if result.returncode != 0:
+            raise CheckFailed(f"{' '.join(command)} failed: {result.stderr.strip()}")
+        return result.stdout
+
+    def _game_alive(self):
+        if self.game.poll() is not None:
+            raise CheckFailed(f"the game ended early with status {self.game.returncode}; "
+                              f"stderr: {self.game_stderr()!r}")
+
+    def _find_window(self):
+        self._game_alive()
+        status, out = self.xdotool("search", "--onlyvisible", "--pid", str(self.game.pid))
+        return int(out.split()[0]) if status == 0 and out else None
+
+    def _focused(self):
+        self._game_alive()
+        status, out = self.xdotool("getwindowfocus")
+        return status == 0 and out == str(self.window)
+
+    def _drawn_frame(self):
+        # A shown frame always carries the overlay's white box at the top-left corner and
+        # ground at the far corner; before the first one the window is blank.
+        frame = self.shot()
+        corner = frame.pixel(0, 0)
+        drawn = corner[0] == 255 and corner[1] == corner[2] and \
+            frame.pixel(self.width - 1, self.height - 1) != (0, 0, 0)
+        return frame if drawn else None
+
+    def shot(self):
+        self._game_alive()
+        self.last_frame = self.display.window_image(self.window, self.width, self.height)
+        return self.last_frame
+
+    def key_down(self, key):
+        self.xdotool("keydown", key)
+
+    def key_up(self, key):
+        self.xdotool("keyup", key)
+
+    def pointer_to(self, x, y):
+        """Moves the pointer to (x, y) in the window's own pixels."""
+        self.xdotool("mousemove", "--sync", "--window", str(self.window), str(x), str(y))
+
+    def click(self, button=1):
+        self.xdotool("click", str(button))
+
+    def close_window(self):
+        self.display.send_delete_window(self.window)
+
+    def wait_exit(self, timeout):
+        try:
+            return self.game.wait(timeout)
+        except subprocess.TimeoutExpired:
+            raise CheckFailed(f"the game still runs {timeout:g} s after its window was closed")
+
+    def game_stderr(self):
+        self._stderr.flush()
+        self._stderr.seek(0)
+        return self._stderr.read().decode(errors="replace")
+
+    def close(self):
+        if self.game is not None:
+            _end(self.game)
+        if self.display is not None:
+            self.display.close()
+        self.server.stop()
+        shutil.rmtree(self.runtime_dir, ignore_errors=True)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *_):
+        self.close()

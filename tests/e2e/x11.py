@@ -1,0 +1,127 @@
+"""The little of Xlib the driver needs, through ctypes: window pixels and a polite close."""
+import ctypes
+import ctypes.util
+
+from frame import Frame
+
+_lib = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+
+_ZPixmap = 2
+_ALL_PLANES = ctypes.c_ulong(-1).value
+_ClientMessage = 33
+_NoEventMask = 0
+
+
+class _XImage(ctypes.Structure):
+    # Only the leading fields are read; the struct is never allocated here.
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                ("format", ctypes.c_int), ("data", ctypes.POINTER(ctypes.c_ubyte)),
+                ("byte_order", ctypes.c_int), ("bitmap_unit", ctypes.c_int),
+                ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int),
+                ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int),
+                ("bits_per_pixel", ctypes.c_int), ("red_mask", ctypes.c_ulong),
+                ("green_mask", ctypes.c_ulong), ("blue_mask", ctypes.c_ulong)]
+
+
+class _XClientMessageEvent(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
+                ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
+                ("data", ctypes.c_long * 5)]
+
+
+class _XEvent(ctypes.Union):
+    _fields_ = [("xclient", _XClientMessageEvent), ("pad", ctypes.c_long * 24)]
+
+
+_ERROR_HANDLER = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
+
+_lib.XOpenDisplay.restype = ctypes.c_void_p
+_lib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+_lib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+_lib.XGetImage.restype = ctypes.POINTER(_XImage)
+_lib.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                           ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+_lib.XDestroyImage.argtypes = [ctypes.POINTER(_XImage)]
+_lib.XInternAtom.restype = ctypes.c_ulong
+_lib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+_lib.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                            ctypes.POINTER(_XEvent)]
+_lib.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+_lib.XSetErrorHandler.argtypes = [_ERROR_HANDLER]
+_lib.XSetErrorHandler.restype = ctypes.c_void_p
+
+
+class XError(RuntimeError):
+    pass
+
+
+class Display:
+    """One connection to the test's X server. X errors (a window that has gone) raise XError
+    instead of ending the driver, as Xlib's default handler would."""
+
+    def __init__(self, name):
+        self._errors = []
+        self._handler = _ERROR_HANDLER(self._on_error)  # kept alive while installed
+        _lib.XSetErrorHandler(self._handler)
+        self._dpy = _lib.XOpenDisplay(name.encode())
+        if not self._dpy:
+            raise XError(f"cannot open display {name}")
+
+    def _on_error(self, _dpy, _event):
+        self._errors.append("X error")
+        return 0
+
+    def _raise_pending(self, what):
+        _lib.XSync(self._dpy, 0)
+        if self._errors:
+            self._errors.clear()
+            raise XError(what)
+
+    def close(self):
+        if self._dpy:
+            _lib.XCloseDisplay(self._dpy)
+            self._dpy = None
+
+    def window_image(self, window, width, height):
+        """The window's pixels as a Frame of (red, green, blue) bytes."""
+        image = _lib.XGetImage(self._dpy, window, 0, 0, width, height, _ALL_PLANES, _ZPixmap)
+        self._raise_pending(f"cannot read window 0x{window:x}")
+        if not image:
+            raise XError(f"cannot read window 0x{window:x}")
+        try:
+            return _to_frame(image.contents)
+        finally:
+            _lib.XDestroyImage(image)
+
+    def send_delete_window(self, window):
+        """What a window manager sends when the user closes a window."""
+        event = _XEvent()
+        event.xclient.type = _ClientMessage
+        event.xclient.window = window
+        event.xclient.message_type = _lib.XInternAtom(self._dpy, b"WM_PROTOCOLS", 0)
+        event.xclient.format = 32
+        event.xclient.data[0] = _lib.XInternAtom(self._dpy, b"WM_DELETE_WINDOW", 0)
+        event.xclient.data[1] = 0  # CurrentTime
+        _lib.XSendEvent(self._dpy, window, 0, _NoEventMask, ctypes.byref(event))
+        self._raise_pending(f"cannot send WM_DELETE_WINDOW to 0x{window:x}")
+
+
+def _shift(mask):
+    return (mask & -mask).bit_length() - 1
+
+
+def _to_frame(image):
+    masks = (image.red_mask, image.green_mask, image.blue_mask)
+    if image.byte_order != 0 or image.bits_per_pixel != 32 or any(m >> _shift(m) != 0xFF or _shift(m) % 8 for m in masks):
+        raise XError(f"unexpected pixel layout: byte order {image.byte_order}, "
+                     f"{image.bits_per_pixel} bits, masks {masks}")
+    w, h, stride = image.width, image.height, image.bytes_per_line
+    raw = ctypes.string_at(image.data, stride * h)
+    if stride != 4 * w:
+        raw = b"".join(raw[y * stride:y * stride + 4 * w] for y in range(h))
+    # Byte offsets of the channels inside a little-endian 32-bit pixel.
+    rgb = bytearray(3 * w * h)
+    for channel, mask in enumerate(masks):
+        rgb[channel::3] = raw[_shift(mask) // 8::4]
+    return Frame(w, h, rgb)
