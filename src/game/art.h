@@ -12,5 +12,6 @@ std::span<const std::byte> HeroiBmp();
 std::span<const std::byte> NpcBmp();
 std::span<const std::byte> TreeBmp();
 std::span<const std::byte> OverlayFontBold();
+std::span<const std::byte> WindowIconBmp();
 
 }  // namespace art

@@ -48,6 +48,7 @@ void TMainForm::ApplyStoredDefinition() {
   SetWidth(d.Width);
   SetHeight(d.Height);
   SetCaption(d.Caption);
+  SetIcon(art::WindowIconBmp());
   KeyPreview = d.KeyPreview;
   OnCreate = [this](TObject* s) { FormCreate(s); };
   OnDeactivate = [this](TObject* s) { FormDeactivate(s); };

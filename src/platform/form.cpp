@@ -77,6 +77,14 @@ void TForm::SetCaption(std::string caption) {
   SDL_SetWindowTitle(window_, caption_.c_str());
 }
 
+void TForm::SetIcon(std::span<const std::byte> bmp) {
+  SDL_RWops* bytes = SDL_RWFromConstMem(bmp.data(), static_cast<int>(bmp.size()));
+  SDL_Surface* icon = bytes ? SDL_LoadBMP_RW(bytes, 1) : nullptr;
+  if (!icon) throw EPlatformError(std::string("the window icon cannot be read: ") + SDL_GetError());
+  SDL_SetWindowIcon(window_, icon);
+  SDL_FreeSurface(icon);
+}
+
 void TForm::FrameSize(int& across, int& down) const {
   int top = 0, left = 0, bottom = 0, right = 0;
   if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0 &&

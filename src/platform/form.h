@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -34,6 +36,8 @@ class TForm : public TObject {
 
   const std::string& Caption() const { return caption_; }
   void SetCaption(std::string caption);
+  // The picture the system shows for the window: a BMP, 32-bit with alpha or opaque.
+  void SetIcon(std::span<const std::byte> bmp);
 
   // Keys reach the form's own handlers before the focused control's.
   bool KeyPreview = false;
