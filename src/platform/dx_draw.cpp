@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "form.h"
 
@@ -17,8 +18,29 @@ int TDirectDrawSurface::Width() const { return surface_ ? surface_->w : 0; }
 
 int TDirectDrawSurface::Height() const { return surface_ ? surface_->h : 0; }
 
+// As SDL_FillRect over the clip rectangle, written as plain stores: a whole frame of black is
+// one memset.
 void TDirectDrawSurface::Fill(std::uint32_t color) {
-  if (surface_) SDL_FillRect(surface_, nullptr, color);
+  if (!surface_) return;
+  if (surface_->format->BytesPerPixel != 4 || SDL_MUSTLOCK(surface_)) {
+    SDL_FillRect(surface_, nullptr, color);
+    return;
+  }
+  const SDL_Rect& clip = surface_->clip_rect;
+  if (clip.w <= 0 || clip.h <= 0) return;
+  auto* first = static_cast<std::uint8_t*>(surface_->pixels) +
+                static_cast<std::ptrdiff_t>(clip.y) * surface_->pitch + clip.x * 4;
+  const bool sameBytes = color == 0 || color == 0xFFFFFFFFu;
+  const bool whole = clip.x == 0 && clip.w == surface_->w && surface_->pitch == surface_->w * 4;
+  if (sameBytes && whole) {
+    std::memset(first, static_cast<int>(color & 0xFF),
+                static_cast<std::size_t>(surface_->pitch) * static_cast<std::size_t>(clip.h));
+    return;
+  }
+  for (int row = 0; row < clip.h; ++row) {
+    auto* pixels = first + static_cast<std::ptrdiff_t>(row) * surface_->pitch;
+    std::fill_n(reinterpret_cast<std::uint32_t*>(pixels), clip.w, color);
+  }
 }
 
 std::uint32_t TDirectDrawSurface::Pixel(int x, int y) const {
@@ -114,7 +136,18 @@ void TDXDraw::Flip() {
   SDL_Surface* back = surface_.Handle();
   SDL_Rect place{(target->w - back->w) / 2, (target->h - back->h) / 2, back->w, back->h};
   if (!Center) place.x = place.y = 0;
-  SDL_BlitSurface(back, nullptr, target, &place);
+  // The usual case, a window exactly the back surface's size and format, is one copy.
+  const bool sameShape = place.x == 0 && place.y == 0 && target->w == back->w &&
+                         target->h == back->h && target->pitch == back->pitch &&
+                         target->format->format == back->format->format &&
+                         SDL_RectEquals(&target->clip_rect, &back->clip_rect) &&
+                         target->clip_rect.w == back->w && target->clip_rect.h == back->h;
+  if (sameShape && !SDL_MUSTLOCK(target) && !SDL_MUSTLOCK(back)) {
+    std::memcpy(target->pixels, back->pixels,
+                static_cast<std::size_t>(back->pitch) * static_cast<std::size_t>(back->h));
+  } else {
+    SDL_BlitSurface(back, nullptr, target, &place);
+  }
   SDL_UpdateWindowSurface(window);
 }
 

@@ -2,9 +2,80 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
 #include "string_list.h"
 
 namespace platform {
+
+namespace {
+
+// Whether a blit from source to target is a plain copy of 32-bit pixels: the same format, no
+// colour key, no blending and no modulation.
+bool IsPlainCopy(SDL_Surface* source, const SDL_Surface* target) {
+  if (source->format->format != target->format->format || source->format->BytesPerPixel != 4) {
+    return false;
+  }
+  Uint32 key = 0;
+  SDL_BlendMode blend = SDL_BLENDMODE_NONE;
+  Uint8 r = 0, g = 0, b = 0, a = 0;
+  return SDL_GetColorKey(source, &key) != 0 && SDL_GetSurfaceBlendMode(source, &blend) == 0 &&
+         blend == SDL_BLENDMODE_NONE && SDL_GetSurfaceColorMod(source, &r, &g, &b) == 0 &&
+         r == 255 && g == 255 && b == 255 && SDL_GetSurfaceAlphaMod(source, &a) == 0 && a == 255;
+}
+
+// The rows of one rectangle copied as SDL_BlitSurface would copy them, clipped first to the
+// source and then to the target's clip rectangle; the ground tiles come this way, and it
+// spares the general blitter's set-up for every one of them.
+void CopyPixels(const SDL_Surface* source, SDL_Rect from, SDL_Surface* target, int x, int y) {
+  if (from.x < 0) {
+    from.w += from.x;
+    x -= from.x;
+    from.x = 0;
+  }
+  if (from.y < 0) {
+    from.h += from.y;
+    y -= from.y;
+    from.y = 0;
+  }
+  from.w = std::min(from.w, source->w - from.x);
+  from.h = std::min(from.h, source->h - from.y);
+  const SDL_Rect& clip = target->clip_rect;
+  if (x < clip.x) {
+    from.w -= clip.x - x;
+    from.x += clip.x - x;
+    x = clip.x;
+  }
+  if (y < clip.y) {
+    from.h -= clip.y - y;
+    from.y += clip.y - y;
+    y = clip.y;
+  }
+  from.w = std::min(from.w, clip.x + clip.w - x);
+  from.h = std::min(from.h, clip.y + clip.h - y);
+  if (from.w <= 0 || from.h <= 0) return;
+  const auto* in = static_cast<const std::uint8_t*>(source->pixels) +
+                   static_cast<std::ptrdiff_t>(from.y) * source->pitch + from.x * 4;
+  auto* out = static_cast<std::uint8_t*>(target->pixels) +
+              static_cast<std::ptrdiff_t>(y) * target->pitch + x * 4;
+  const auto copyRows = [&](std::size_t bytes) {
+    for (int row = 0; row < from.h; ++row) {
+      std::memcpy(out, in, bytes);
+      in += source->pitch;
+      out += target->pitch;
+    }
+  };
+  // A whole 32-pixel tile row is a fixed-size copy the compiler writes out in place.
+  if (from.w == 32) {
+    copyRows(32 * 4);
+  } else {
+    copyRows(static_cast<std::size_t>(from.w) * 4);
+  }
+}
+
+}  // namespace
 
 TPictureCollectionItem::TPictureCollectionItem(std::string name, std::span<const std::byte> bmp)
     : Name(std::move(name)) {
@@ -59,14 +130,38 @@ void TPictureCollectionItem::SetUp(const TDirectDrawSurface& surface) {
   }
   SDL_FreeSurface(converted_);
   converted_ = converted;
+  plainCopy_ = !SDL_MUSTLOCK(converted_) && IsPlainCopy(converted_, target);
+}
+
+const TPictureCollectionItem::TPatternGrid& TPictureCollectionItem::Grid() const {
+  if (grid_.Width != PatternWidth || grid_.Height != PatternHeight ||
+      grid_.SkipWidth != SkipWidth || grid_.SkipHeight != SkipHeight) {
+    const int count = PatternCount();
+    grid_.Rects.clear();
+    grid_.Rects.reserve(static_cast<std::size_t>(count));
+    for (int pattern = 0; pattern < count; ++pattern) grid_.Rects.push_back(PatternRect(pattern));
+    grid_.Width = PatternWidth;
+    grid_.Height = PatternHeight;
+    grid_.SkipWidth = SkipWidth;
+    grid_.SkipHeight = SkipHeight;
+  }
+  return grid_;
 }
 
 void TPictureCollectionItem::Draw(TDirectDrawSurface& dest, int x, int y, int pattern) const {
-  if (!converted_ || !dest.Handle() || pattern < 0 || pattern >= PatternCount()) return;
-  const TRect rect = PatternRect(pattern);
+  SDL_Surface* target = dest.Handle();
+  if (!converted_ || !target || pattern < 0) return;
+  const std::vector<TRect>& rects = Grid().Rects;
+  if (static_cast<std::size_t>(pattern) >= rects.size()) return;
+  const TRect& rect = rects[static_cast<std::size_t>(pattern)];
   SDL_Rect source{rect.Left, rect.Top, rect.Right - rect.Left, rect.Bottom - rect.Top};
+  if (plainCopy_ && target->format->format == converted_->format->format &&
+      !SDL_MUSTLOCK(target)) {
+    CopyPixels(converted_, source, target, x, y);
+    return;
+  }
   SDL_Rect place{x, y, source.w, source.h};
-  SDL_BlitSurface(converted_, &source, dest.Handle(), &place);
+  SDL_BlitSurface(converted_, &source, target, &place);
 }
 
 TDXImageList::TDXImageList(TDXDraw& draw) { draw.AddLink(this); }

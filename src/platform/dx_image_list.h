@@ -55,8 +55,18 @@ class TPictureCollectionItem {
   int EffectivePatternWidth() const { return PatternWidth > 0 ? PatternWidth : Width(); }
   int EffectivePatternHeight() const { return PatternHeight > 0 ? PatternHeight : Height(); }
 
+  // The pattern rectangles for the pattern sizes they were worked out for, so that drawing
+  // does no division.
+  struct TPatternGrid {
+    int Width = -1, Height = -1, SkipWidth = 0, SkipHeight = 0;
+    std::vector<TRect> Rects;
+  };
+  const TPatternGrid& Grid() const;
+
   SDL_Surface* picture_ = nullptr;
   SDL_Surface* converted_ = nullptr;
+  bool plainCopy_ = false;
+  mutable TPatternGrid grid_;
 };
 
 // A named list of pictures, set up when its drawing surface initializes.

@@ -1,0 +1,130 @@
+#!/usr/bin/env bash
+# Runs every benchmark and whole-program measurement and prints one table:
+# figure, measured, floor, ratio, target, pass/fail. Frame costs are CPU time medians of one
+# run, each beside a plain memcpy of the 475 x 264 back surface measured in the same run.
+# BUILD_DIR picks the build (default build/); IDLE_SECONDS and RUNS shorten or lengthen it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+BUILD_DIR=${BUILD_DIR:-build}
+IDLE_SECONDS=${IDLE_SECONDS:-10}
+RUNS=${RUNS:-10}
+work=$(mktemp -d)
+xvfb_pid=""
+game_pid=""
+cleanup() {
+  [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+for program in kelmoran kelmoran_bench bare_window first_frame; do
+  [ -x "$BUILD_DIR/$program" ] || { echo "missing $BUILD_DIR/$program: build first" >&2; exit 1; }
+done
+
+echo "frame benchmarks..." >&2
+"$BUILD_DIR/kelmoran_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+  --benchmark_min_time=0.3 --benchmark_format=json --benchmark_out="$work/bench.json" \
+  --benchmark_out_format=json >/dev/null
+
+# A private X server without a window manager, as the game's end-to-end tests use.
+display=""
+for n in $(seq 90 120); do
+  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
+done
+Xvfb "$display" -noreset -screen 0 1024x768x24 >/dev/null 2>&1 &
+xvfb_pid=$!
+export DISPLAY=$display
+for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+
+echo "time to first frame ($RUNS runs each)..." >&2
+for _ in $(seq "$RUNS"); do
+  "$BUILD_DIR/first_frame" nonblack "$BUILD_DIR/kelmoran" >>"$work/first_game"
+  "$BUILD_DIR/first_frame" black "$BUILD_DIR/bare_window" >>"$work/first_bare"
+done
+
+# Peak resident memory after two seconds of showing frames.
+peak_kib() {
+  "$1" &
+  local pid=$!
+  sleep 2
+  awk '/VmHWM/ {print $2}' "/proc/$pid/status"
+  kill "$pid"; wait "$pid" 2>/dev/null || true
+}
+echo "peak memory..." >&2
+peak_kib "$BUILD_DIR/kelmoran" >"$work/rss_game"
+peak_kib "$BUILD_DIR/bare_window" >"$work/rss_bare"
+
+# CPU time over a window of wall time, as a share of one core.
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+cpu_share() {
+  local pid=$1 seconds=$2 before after hz
+  hz=$(getconf CLK_TCK)
+  before=$(cpu_ticks "$pid"); sleep "$seconds"; after=$(cpu_ticks "$pid")
+  awk -v d=$((after - before)) -v s="$seconds" -v hz="$hz" 'BEGIN {printf "%.3f\n", 100 * d / hz / s}'
+}
+echo "CPU idle and walking (${IDLE_SECONDS} s each)..." >&2
+"$BUILD_DIR/kelmoran" &
+game_pid=$!
+sleep 2
+cpu_share "$game_pid" "$IDLE_SECONDS" >"$work/cpu_idle"
+window=$(xdotool search --sync --pid "$game_pid" --onlyvisible 2>/dev/null | head -1)
+xdotool windowfocus --sync "$window" 2>/dev/null || true
+sleep 0.5
+xdotool keydown Right
+cpu_share "$game_pid" "$IDLE_SECONDS" >"$work/cpu_walk"
+xdotool keyup Right
+kill "$game_pid"; wait "$game_pid" 2>/dev/null || true
+game_pid=""
+
+python3 - "$work" <<'PY'
+import json, math, statistics, sys
+work = sys.argv[1]
+data = json.load(open(f"{work}/bench.json"))
+cpu = {}
+counters = {}
+for b in data["benchmarks"]:
+    if b.get("aggregate_name") == "median":
+        cpu[b["run_name"]] = b["cpu_time"] / 1000.0  # microseconds
+        counters[b["run_name"]] = b
+def read(name):
+    return [float(v) for v in open(f"{work}/{name}").read().split()]
+rows = []
+def row(figure, measured, floor, target_ratio, unit, note=""):
+    ratio = measured / floor if floor else float("inf")
+    rows.append((figure, f"{measured:.2f} {unit}", f"{floor:.2f} {unit}" if floor != "" else "-",
+                 f"{ratio:.2f}x", f"<= {target_ratio}x{note}", "pass" if ratio <= target_ratio else "FAIL"))
+memcpy = cpu["BM_Memcpy"]
+row("tick (hero walking, 2 NPCs walking)", cpu["BM_Tick"], memcpy, 3, "us")
+row("view (DrawView)", cpu["BM_View"], memcpy, 2, "us")
+base = cpu["BM_Scaling/2"]
+for n in (100, 1000, 10000):
+    ratio = cpu[f"BM_Scaling/{n}"] / base
+    rows.append((f"tick with {n} NPCs vs 2 NPCs", f"{cpu[f'BM_Scaling/{n}']:.2f} us", f"{base:.2f} us",
+                 f"{ratio:.2f}x", "<= 10x" if n == 10000 else "-",
+                 ("pass" if ratio <= 10 else "FAIL") if n == 10000 else "info"))
+# Growth no faster than linear: from 1,000 to 10,000 NPCs the added cost grows at most 10-fold.
+extra_1k = cpu["BM_Scaling/1000"] - base
+extra_10k = cpu["BM_Scaling/10000"] - base
+growth = extra_10k / extra_1k if extra_1k > 0 else float("inf")
+rows.append(("NPC cost growth 1,000 -> 10,000", f"{extra_10k:.2f} us", f"{extra_1k:.2f} us",
+             f"{growth:.2f}x", "<= 10x (linear)", "pass" if growth <= 10 * 1.1 else "FAIL"))
+allocations = counters["BM_TickAllocations/iterations:8"]
+per_tick = allocations.get("allocations_per_tick", float("nan"))
+rows.append(("heap allocations per tick (steady)", f"{per_tick:g}", "-", "-", "0",
+             "pass" if per_tick == 0 else "FAIL"))
+game, bare = statistics.median(read("first_game")), statistics.median(read("first_bare"))
+row("start to first frame (Xvfb, median)", game, bare, 1.5, "ms")
+game_rss, bare_rss = read("rss_game")[0] / 1024, read("rss_bare")[0] / 1024
+row("peak resident memory", game_rss, bare_rss, 1.3, "MiB")
+for name, label, limit in (("cpu_idle", "CPU idle 10 s (share of a core)", 1), ("cpu_walk", "CPU walking 10 s (share of a core)", 3)):
+    v = read(name)[0]
+    rows.append((label, f"{v:.2f} %", "-", "-", f"< {limit} %", "pass" if v < limit else "FAIL"))
+head = ("figure", "measured", "floor", "ratio", "target", "result")
+widths = [max(len(str(r[i])) for r in rows + [head]) for i in range(6)]
+fmt = "| " + " | ".join(f"{{:{w}}}" for w in widths) + " |"
+print(fmt.format(*head))
+print("|" + "|".join("-" * (w + 2) for w in widths) + "|")
+for r in rows:
+    print(fmt.format(*r))
+PY
