@@ -23,13 +23,33 @@ void SetEnvironment(const char* name, const std::string& value) {
 
 // SDL falls back to an invisible driver when no display can be opened; unless one of those
 // was asked for, that means there is no display.
+constexpr const char* NoDisplayMessage =
+    "cannot open a display: no display is available (is DISPLAY set?)";
+
+bool VideoDriverAskedFor() {
+  return std::getenv("SDL_VIDEODRIVER") || SDL_GetHint(SDL_HINT_VIDEODRIVER);
+}
+
+// Without any of these a Unix desktop has no display to offer, and probing for one only makes
+// the display libraries print complaints of their own.
+bool NoDisplayNamed() {
+#if defined(__unix__) && !defined(__APPLE__) && !defined(__ANDROID__)
+  const auto unset = [](const char* name) {
+    const char* value = std::getenv(name);
+    return !value || !*value;
+  };
+  return unset("DISPLAY") && unset("WAYLAND_DISPLAY") && unset("XDG_RUNTIME_DIR");
+#else
+  return false;
+#endif
+}
+
 bool OnInvisibleDriverNobodyAskedFor() {
   const char* driver = SDL_GetCurrentVideoDriver();
   if (!driver) return true;
   const std::string_view name(driver);
   const bool invisible = name == "offscreen" || name == "dummy";
-  const bool asked = std::getenv("SDL_VIDEODRIVER") || SDL_GetHint(SDL_HINT_VIDEODRIVER);
-  return invisible && !asked;
+  return invisible && !VideoDriverAskedFor();
 }
 
 }  // namespace
@@ -38,32 +58,29 @@ TApplication::TApplication() = default;
 
 TApplication::~TApplication() {
   ownedForms_.clear();
-  if (initialized_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 void TApplication::Initialize() {
-  if (initialized_) return;
   // The window surface is enough to show a software back surface, and far cheaper to set up.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  if (!VideoDriverAskedFor() && NoDisplayNamed()) throw ENoDisplay(NoDisplayMessage);
+}
+
+// Started with the first window rather than in Initialize: on X11 the program's name is the
+// window class, which SDL reads from the title as its video subsystem starts.
+void TApplication::StartVideo() {
+  if (videoStarted_) return;
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     throw ENoDisplay(std::string("cannot open a display: ") + SDL_GetError());
   }
-  initialized_ = true;
-  if (OnInvisibleDriverNobodyAskedFor()) {
-    throw ENoDisplay("cannot open a display: no display is available (is DISPLAY set?)");
-  }
+  videoStarted_ = true;
+  if (OnInvisibleDriverNobodyAskedFor()) throw ENoDisplay(NoDisplayMessage);
 }
 
 void TApplication::SetTitle(std::string title) {
   title_ = std::move(title);
-  // On X11 the program's name is its window class, which SDL reads when its video subsystem
-  // starts: before the first window exists, restart it so the class takes the title.
   SetEnvironment("SDL_VIDEO_X11_WMCLASS", title_);
-  if (initialized_ && forms_.empty()) {
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    initialized_ = false;
-    Initialize();
-  }
 }
 
 void TApplication::Adopt(std::unique_ptr<TForm> form) { ownedForms_.push_back(std::move(form)); }
@@ -138,6 +155,12 @@ void TApplication::Run() {
       ShowException(error);
     }
   }
+  // Under X11, SDL ends its wait by sending a message to its own window over a second
+  // connection. Were the window destroyed before the server took that message, the server
+  // would refuse it and Xlib would end the program with status 1. Hiding the window waits for
+  // the server to answer; the pause covers a server slow to get round to the other connection.
+  SDL_HideWindow(mainForm_->Window());
+  SDL_Delay(20);
 }
 
 }  // namespace platform

@@ -23,8 +23,8 @@ class TApplication {
   TApplication(const TApplication&) = delete;
   TApplication& operator=(const TApplication&) = delete;
 
-  // Starts the video subsystem. Throws ENoDisplay when there is no display to open a window
-  // on (rather than running invisibly on an off-screen driver nobody asked for).
+  // Throws ENoDisplay when there is no display to open a window on. Creating the first window
+  // throws it too when the system offers only an invisible off-screen driver nobody asked for.
   void Initialize();
 
   // The name the system shows for the program (on X11 the window class).
@@ -69,9 +69,10 @@ class TApplication {
   void Register(TForm* form);
   friend class TForm;
   void Unregister(TForm* form);
+  void StartVideo();
 
   std::string title_;
-  bool initialized_ = false;
+  bool videoStarted_ = false;
   bool terminated_ = false;
   bool active_ = true;
   std::string lastMessage_;

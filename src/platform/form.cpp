@@ -45,6 +45,7 @@ TMouseButton ButtonFromSdl(Uint8 button) {
 }  // namespace
 
 TForm::TForm(TApplication& application) : application_(application) {
+  application_.StartVideo();
   window_ = SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 1, 1,
                              SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
   if (!window_) throw EPlatformError(std::string("cannot create a window: ") + SDL_GetError());
