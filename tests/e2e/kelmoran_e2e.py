@@ -13,7 +13,8 @@ import sys
 import tempfile
 import time
 
-from frame import Box, read_bmp
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from frame import Box, read_bmp  # noqa: E402
 from scene import Actor, Art, unscrolled_scene, with_actor
 from session import CheckFailed, Session, private_runtime_dir, wait_until
 

@@ -9,10 +9,12 @@ import json
 import math
 import os
 import shlex
-import struct
 import subprocess
 import sys
 import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from frame import read_bmp  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ABSENT = object()
@@ -102,47 +104,6 @@ def check_fields(state, fields, where):
 
 # --- frames --------------------------------------------------------------------------------
 
-class Bitmap:
-    """An uncompressed BMP: 8-bit paletted, 24-bit or 32-bit, either row order."""
-
-    def __init__(self, path):
-        with open(path, "rb") as f:
-            data = f.read()
-        if data[:2] != b"BM":
-            raise Failure(f"{path} is not a BMP")
-        offset, header = struct.unpack_from("<II", data, 10)
-        width, height, _, bits, compression = struct.unpack_from("<iiHHI", data, 18)
-        if compression not in (0, 3):
-            raise Failure(f"{path}: compressed BMP ({compression})")
-        self.width, self.height, self.bits = width, abs(height), bits
-        self.top_down = height < 0
-        self.data, self.offset = data, offset
-        self.stride = (width * bits + 31) // 32 * 4
-        self.masks = None
-        if bits == 32 and compression == 3:
-            self.masks = struct.unpack_from("<III", data, 54 if header == 40 else 14 + 40)
-        if bits == 8:
-            colours = struct.unpack_from("<I", data, 46)[0] or 256
-            table = 14 + header
-            self.palette = [tuple(data[table + 4 * i + 2 - c] for c in range(3))
-                            for i in range(colours)]
-
-    def pixel(self, x, y):
-        row = y if self.top_down else self.height - 1 - y
-        at = self.offset + row * self.stride
-        if self.bits == 8:
-            return self.palette[self.data[at + x]]
-        if self.bits == 24:
-            b, g, r = self.data[at + 3 * x: at + 3 * x + 3]
-            return (r, g, b)
-        if self.bits == 32:
-            value = struct.unpack_from("<I", self.data, at + 4 * x)[0]
-            if self.masks:
-                return tuple((value & m) >> (m & -m).bit_length() - 1 for m in self.masks)
-            return ((value >> 16) & 255, (value >> 8) & 255, value & 255)
-        raise Failure(f"{self.bits}-bit BMP")
-
-
 # Pattern width, height and patterns across of each sheet.
 SHEETS = {"Heroi": (32, 48, 4), "Npc": (32, 32, 4), "deserto": (32, 32, 3), "grama": (32, 32, 3),
           "121": (119, 163, 1)}
@@ -171,7 +132,10 @@ def check_pattern(frame, sheet, name, pattern, x, y, transparent):
 def check_frame(path, kind, args, art):
     if not os.path.exists(path):
         return [f"{os.path.basename(path)} was not written"]
-    frame = Bitmap(path)
+    try:
+        frame = read_bmp(path)
+    except ValueError as error:
+        raise Failure(str(error))
     where = os.path.basename(path)
     if kind == "size":
         w, h = map(int, args)
@@ -187,7 +151,7 @@ def check_frame(path, kind, args, art):
         return []
     if kind in ("sprite", "tile"):
         name, pattern, x, y = args[0], *map(int, args[1:])
-        sheet = Bitmap(os.path.join(art, name + ".bmp"))
+        sheet = read_bmp(os.path.join(art, name + ".bmp"))
         return [f"{where}: {p}" for p in check_pattern(frame, sheet, name, pattern, x, y, kind == "sprite")]
     raise Failure(f"unknown frame check {kind}")
 

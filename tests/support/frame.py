@@ -114,4 +114,6 @@ def read_bmp(path):
         pixels = bytearray(3 * width)
         pixels[0::3], pixels[1::3], pixels[2::3] = row[2::step], row[1::step], row[0::step]
         rgb += pixels
-    return Frame(width, abs(height), rgb)
+    frame = Frame(width, abs(height), rgb)
+    frame.bits = bits
+    return frame
