@@ -1,0 +1,344 @@
+// Long runs of seeded random input on a headless main window, checking after every tick what
+// must hold whatever the player does. A failure names its seed and tick and writes the input so
+// far as a kelmoran-replay script.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <memory>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "map_u.h"
+#include "platform/string_list.h"
+#include "platform/virtual_keys.h"
+#include "support/game_fixture.h"
+
+namespace kelmoran_test {
+namespace {
+
+using platform::TMouseButton;
+using sprites_u::HeroOffsetX;
+using sprites_u::HeroOffsetY;
+using sprites_u::HeroTileX;
+using sprites_u::HeroTileY;
+
+constexpr int TicksPerSeed = 10'000;
+constexpr int MostSpawnsPerSeed = 300;
+constexpr std::int32_t Int32Min = std::numeric_limits<std::int32_t>::min();
+constexpr std::int32_t Int32Max = std::numeric_limits<std::int32_t>::max();
+
+constexpr std::array<std::uint16_t, 4> Arrows = {platform::VK_RIGHT, platform::VK_LEFT,
+                                                 platform::VK_UP, platform::VK_DOWN};
+constexpr std::array<std::uint8_t, 4> ArrowBits = {sprites_u::MoveRight, sprites_u::MoveLeft,
+                                                   sprites_u::MoveUp, sprites_u::MoveDown};
+
+// The input given so far, as kelmoran-replay script lines; runs of ticks are kept as one line.
+class TScript {
+ public:
+  void Add(std::string line) {
+    lines_.push_back(std::move(line));
+    pendingTicks_ = 0;
+  }
+  void Tick() {
+    if (pendingTicks_ > 0) lines_.pop_back();
+    ++pendingTicks_;
+    lines_.push_back(pendingTicks_ == 1 ? "tick" : "tick " + std::to_string(pendingTicks_));
+  }
+  std::string Text() const {
+    std::string text;
+    for (const std::string& line : lines_) text += line + "\n";
+    return text;
+  }
+  std::string Tail(std::size_t count) const {
+    std::string text;
+    for (std::size_t i = lines_.size() - std::min(count, lines_.size()); i < lines_.size(); ++i) {
+      text += "  " + lines_[i] + "\n";
+    }
+    return text;
+  }
+
+ private:
+  std::vector<std::string> lines_;
+  int pendingTicks_ = 0;
+};
+
+std::string Lower(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return lower;
+}
+
+class SoakTest : public GameTest, public testing::WithParamInterface<std::uint32_t> {
+ protected:
+  void SetUp() override {
+    GameTest::SetUp();
+    random_.seed(GetParam());
+    startMap_ = std::make_unique<map_u::TWorldMap>(map_u::WorldMap);
+  }
+
+  // --- input, each applied and recorded ----------------------------------------------------
+
+  int Roll(int below) { return std::uniform_int_distribution<int>(0, below - 1)(random_); }
+  bool Chance(double p) { return std::bernoulli_distribution(p)(random_); }
+
+  void PressOrReleaseArrow() {
+    const int i = Roll(4);
+    const bool held = heldArrows_ & ArrowBits[static_cast<std::size_t>(i)];
+    // Now and then a held key repeats, or a key not held is released.
+    const bool down = Chance(0.1) ? held : !held;
+    Key(down, Arrows[static_cast<std::size_t>(i)]);
+  }
+
+  void OtherKey() {
+    static constexpr std::array<std::uint16_t, 8> nearArrows = {0, 36, 41, 13, 27, 32, 65, 112};
+    const std::uint16_t code =
+        Chance(0.5) ? nearArrows[static_cast<std::size_t>(Roll(8))]
+                    : static_cast<std::uint16_t>(Roll(65536));
+    Key(Chance(0.5), code);
+  }
+
+  void Key(bool down, std::uint16_t code) {
+    script_.Add(std::string(down ? "keydown " : "keyup ") + std::to_string(code));
+    for (std::size_t i = 0; i < Arrows.size(); ++i) {
+      if (code != Arrows[i]) continue;
+      if (down) {
+        heldArrows_ |= ArrowBits[i];
+      } else {
+        heldArrows_ &= static_cast<std::uint8_t>(~ArrowBits[i]);
+      }
+    }
+    if (down) {
+      Form().KeyDown(code, 0);
+    } else {
+      Form().KeyUp(code, 0);
+    }
+  }
+
+  std::int32_t Coordinate(int extent) {
+    switch (Roll(6)) {
+      case 0: return Int32Min;
+      case 1: return Int32Max;
+      case 2: return std::uniform_int_distribution<std::int32_t>(Int32Min, Int32Max)(random_);
+      case 3: return Roll(5000) - 2500;
+      default: return Roll(std::max(extent, 1));
+    }
+  }
+
+  void MoveMouse() {
+    const std::int32_t x = Coordinate(Form().ClientWidth());
+    const std::int32_t y = Coordinate(Form().ClientHeight());
+    script_.Add("mousemove " + std::to_string(x) + " " + std::to_string(y));
+    Form().Draw.MouseMove(0, x, y);
+    mouseX_ = x;
+    mouseY_ = y;
+  }
+
+  void ReleaseButton() {
+    static constexpr std::array<const char*, 5> names = {"left", "right", "middle", "extra1",
+                                                         "extra2"};
+    const int which = Roll(5);
+    if (which >= 3) {
+      // The script has no name for the extra buttons; the game treats every button alike.
+      script_.Add(std::string("# ") + names[static_cast<std::size_t>(which)] + " released");
+      script_.Add("mouseup left");
+    } else {
+      script_.Add(std::string("mouseup ") + names[static_cast<std::size_t>(which)]);
+    }
+    Form().Draw.MouseUp(static_cast<TMouseButton>(which), 0, Form().MouseX, Form().MouseY);
+  }
+
+  void LoseFocus() {
+    script_.Add("focusout");
+    HeadlessApplication().SetActive(false);
+    Form().Deactivate();
+    heldArrows_ = 0;
+    inactiveTicks_ = 1 + Roll(30);
+  }
+
+  void Resize() {
+    // Sides spread evenly over their number of binary digits, so small and huge are both common.
+    const auto side = [this] {
+      const int bits = Roll(13);
+      return std::clamp((1 << bits) + Roll(1 << bits), 1, 4096);
+    };
+    const int width = side();
+    const int height = side();
+    script_.Add("resize " + std::to_string(width) + " " + std::to_string(height));
+    Form().ResizeClient(width, height);
+  }
+
+  void Spawn() {
+    std::string name;
+    switch (Roll(4)) {
+      case 0: name = Roll(2) ? "teste" : "teste2"; break;
+      default: name = "npc" + std::to_string(Roll(400)); break;
+    }
+    for (char& c : name) {
+      if (c >= 'a' && c <= 'z' && Chance(0.3)) c = static_cast<char>(c - 'a' + 'A');
+    }
+    const bool atHero = Chance(0.1);
+    const int column = atHero ? HeroTileX : Roll(map_u::MapSize);
+    const int row = atHero ? std::min(HeroTileY + Roll(2), map_u::MapSize - 1) : Roll(map_u::MapSize);
+    script_.Add("spawn " + name + " " + std::to_string(column) + " " + std::to_string(row));
+    Form().SpawnNpc(name, column, row);
+    ++spawns_;
+  }
+
+  void InputBeforeTick() {
+    if (inactiveTicks_ > 0 && --inactiveTicks_ == 0) {
+      script_.Add("# focus back");
+      HeadlessApplication().SetActive(true);
+    }
+    if (Chance(0.15)) PressOrReleaseArrow();
+    if (Chance(0.02)) OtherKey();
+    if (Chance(0.05)) MoveMouse();
+    if (Chance(0.03)) ReleaseButton();
+    if (Chance(0.004)) LoseFocus();
+    // A huge surface costs a lot to clear every tick: it is left again soon.
+    const bool huge = Form().ClientWidth() * Form().ClientHeight() > 1'000'000;
+    if (Chance(huge ? 0.2 : 0.003)) Resize();
+    if (spawns_ < MostSpawnsPerSeed && Chance(0.04)) {
+      for (int burst = Chance(0.1) ? 1 + Roll(20) : 1; burst > 0; --burst) Spawn();
+    }
+  }
+
+  // --- what must hold after every tick -------------------------------------------------------
+
+  std::string Problems() {
+    std::ostringstream problems;
+    CheckHero(problems);
+    CheckRosterAndSprites(problems);
+    if (std::memcmp(startMap_.get(), &map_u::WorldMap, sizeof(map_u::TWorldMap)) != 0) {
+      problems << "the world map changed\n";
+    }
+    CheckOverlay(problems);
+    return problems.str();
+  }
+
+  void CheckHero(std::ostream& problems) {
+    if (!map_u::InsideMap(HeroTileX, HeroTileY)) {
+      problems << "hero off the map at " << HeroTileX << "." << HeroTileY << "\n";
+    }
+    if (!(-20 < HeroOffsetX && HeroOffsetX < 20 && -20 < HeroOffsetY && HeroOffsetY < 20)) {
+      problems << "hero offsets " << HeroOffsetX << ", " << HeroOffsetY << " reach a threshold\n";
+    }
+    if (Hero().MoveBits != heldArrows_) {
+      problems << "hero move bits " << int{Hero().MoveBits} << " while the arrows held are "
+               << int{heldArrows_} << "\n";
+    }
+    if (heldArrows_ == 0 && !Hero().Standing) problems << "no arrow held and the hero walks\n";
+  }
+
+  void CheckRosterAndSprites(std::ostream& problems) {
+    const platform::TStringList& roster = *Form().NpcRoster;
+    std::set<std::string> folded;
+    std::unordered_set<const platform::TSprite*> actors = {&Hero()};
+    for (int i = 0; i < roster.Count(); ++i) {
+      if (!folded.insert(Lower(roster.Strings(i))).second) {
+        problems << "roster name " << roster.Strings(i) << " listed twice\n";
+      }
+      const auto* npc = dynamic_cast<const sprites_u::TNPC*>(roster.Objects(i));
+      if (!npc) {
+        problems << "roster entry " << roster.Strings(i) << " is no NPC\n";
+        continue;
+      }
+      if (!actors.insert(npc).second) problems << "one NPC listed twice\n";
+      if (!map_u::InsideMap(npc->Column, npc->Row)) {
+        problems << "NPC " << roster.Strings(i) << " off the map at " << npc->Column << "."
+                 << npc->Row << "\n";
+      }
+      if (!(-33 < npc->OffsetX && npc->OffsetX < 32 && -32 < npc->OffsetY && npc->OffsetY < 32)) {
+        problems << "NPC " << roster.Strings(i) << " offsets " << npc->OffsetX << ", "
+                 << npc->OffsetY << " past its cell\n";
+      }
+    }
+    const platform::TSpriteEngine& engine = Form().Engine.Engine;
+    if (engine.Count() != static_cast<int>(actors.size())) {
+      problems << engine.Count() << " sprites registered for " << actors.size() << " actors\n";
+    }
+    for (int i = 0; i < engine.Count(); ++i) {
+      if (!actors.contains(engine.Items(i))) problems << "sprite " << i << " is no actor\n";
+    }
+  }
+
+  void CheckOverlay(std::ostream& problems) {
+    const main_f::TStatusRecord& status = Form().LastStatus();
+    // The pointer's cell wraps as a byte; cells off the map are blocked.
+    const int c = static_cast<std::uint8_t>(mouseX_ / map_u::TileSize);
+    const int r = static_cast<std::uint8_t>(mouseY_ / map_u::TileSize);
+    const bool blocked = !map_u::InsideMap(c, r) || startMap_->Blocked[c][r];
+    std::vector<std::string> expected = {
+        "Bloco: " + std::to_string(c) + "." + std::to_string(r),
+        "Pos: " + std::to_string(HeroTileX) + "." + std::to_string(HeroTileY) + " Mod: " +
+            std::to_string(static_cast<long long>(std::trunc(HeroOffsetX))) + "." +
+            std::to_string(static_cast<long long>(std::trunc(HeroOffsetY)))};
+    if (blocked) expected.push_back("Bloqueado");
+    if (status.Count != static_cast<int>(expected.size())) {
+      problems << "overlay of " << status.Count << " lines, " << expected.size() << " expected\n";
+      return;
+    }
+    const int h = status.Lines[0].Box.Bottom - status.Lines[0].Box.Top;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+      const main_f::TStatusLine& line = status.Lines[i];
+      if (expected[i] != line.Text.data()) {
+        problems << "overlay line " << i << " \"" << line.Text.data() << "\", expected \""
+                 << expected[i] << "\"\n";
+      }
+      const platform::TRect& box = line.Box;
+      if (box.Left != 0 || box.Top != static_cast<int>(i) * h || box.Bottom - box.Top != h ||
+          h <= 0 || box.Right <= 0) {
+        problems << "overlay box " << i << " at " << box.Left << "," << box.Top << " to "
+                 << box.Right << "," << box.Bottom << "\n";
+      }
+    }
+  }
+
+  // --- the run -----------------------------------------------------------------------------
+
+  void Fail(int tick, const std::string& problems) {
+    const std::string path = "soak-seed-" + std::to_string(GetParam()) + ".script";
+    std::ofstream(path) << script_.Text();
+    ADD_FAILURE() << "seed " << GetParam() << ", tick " << tick << ":\n"
+                  << problems << "reproduce with: kelmoran-replay " << path
+                  << " (written to the working directory); its last lines:\n"
+                  << script_.Tail(30);
+  }
+
+  void Run() {
+    for (int tick = 1; tick <= TicksPerSeed; ++tick) {
+      InputBeforeTick();
+      script_.Tick();
+      Tick();
+      const std::string problems = Problems();
+      if (!problems.empty()) return Fail(tick, problems);
+    }
+  }
+
+  std::mt19937 random_;
+  std::unique_ptr<map_u::TWorldMap> startMap_;
+  TScript script_;
+  std::uint8_t heldArrows_ = 0;
+  std::int32_t mouseX_ = 0;
+  std::int32_t mouseY_ = 0;
+  int inactiveTicks_ = 0;
+  int spawns_ = 0;
+};
+
+TEST_P(SoakTest, EveryTickKeepsTheGameWhole) { Run(); }
+
+INSTANTIATE_TEST_SUITE_P(Seeds, SoakTest, testing::Range<std::uint32_t>(1, 21));
+
+}  // namespace
+}  // namespace kelmoran_test
