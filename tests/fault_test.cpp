@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -125,6 +126,8 @@ struct TFaultCase {
   int SkippedTicks;
 };
 
+void PrintTo(const TFaultCase& fault, std::ostream* out) { *out << fault.Name; }
+
 class FaultTest : public testing::TestWithParam<TFaultCase> {
  protected:
   static std::unique_ptr<main_f::TMainForm> NewWindow() {
@@ -224,7 +227,14 @@ INSTANTIATE_TEST_SUITE_P(
                      f.Draw.LoseSurfaces();
                    },
                    [](main_f::TMainForm& f) { f.ResizeClient(475, 264); }, 3}),
-    [](const testing::TestParamInfo<TFaultCase>& info) { return "case" + std::to_string(info.index); });
+    [](const testing::TestParamInfo<TFaultCase>& info) {
+      std::string name;
+      for (const char* c = info.param.Name; *c; ++c) {
+        if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+        if (*c == ' ') name += '_';
+      }
+      return name;
+    });
 
 // --- a drawing surface that never came up ----------------------------------------------------
 
