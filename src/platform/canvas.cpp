@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -111,6 +112,11 @@ class TCanvas::TTextRenderer {
  public:
   TTextRenderer() {
     if (TTF_Init() != 0) throw EPlatformError(std::string("cannot start text: ") + TTF_GetError());
+    // Room for the usual texts, so that laying them out later allocates nothing.
+    for (TLaidOut& slot : laidOut_) {
+      slot.Text.reserve(64);
+      slot.Line.Glyphs.reserve(64);
+    }
   }
   ~TTextRenderer() {
     CloseShaping();
@@ -139,7 +145,7 @@ class TCanvas::TTextRenderer {
   }
 
   TSize Extent(TTF_Font* font, std::string_view text) {
-    if (Layout(font, text)) return TSize{line_.Width, line_.Height};
+    if (Layout(font, text)) return TSize{line_->Width, line_->Height};
     const TCString copy(text);
     TSize size;
     if (TTF_SizeUTF8(font, copy.c_str(), &size.cx, &size.cy) != 0) return TSize{};
@@ -149,7 +155,7 @@ class TCanvas::TTextRenderer {
   void DrawShaded(TTF_Font* font, SDL_Surface* target, int x, int y, std::string_view text,
                   SDL_Color fore, SDL_Color back) {
     if (target->format->BytesPerPixel == 4 && !SDL_MUSTLOCK(target) && Layout(font, text)) {
-      if (line_.Width == 0 || Compose(font, target, x, y, fore, back)) return;
+      if (line_->Width == 0 || Compose(font, target, x, y, fore, back)) return;
     }
     const TCString copy(text);
     Blit(TTF_RenderUTF8_Shaded(font, copy.c_str(), fore, back), target, x, y);
@@ -253,6 +259,7 @@ class TCanvas::TTextRenderer {
   }
 
   void CloseShaping() {
+    ForgetLayouts();
     if (buffer_) hb_buffer_destroy(buffer_);
     if (shaper_) hb_font_destroy(shaper_);
     if (ftFace_) FT_Done_Face(ftFace_);
@@ -334,6 +341,21 @@ class TCanvas::TTextRenderer {
     }
     const std::size_t length = TextLength(text);
     if (length > 0x3FFFFFFF) return false;
+    // The same few texts come every frame, each measured and then drawn: their layouts are
+    // kept until the face changes.
+    const std::string_view wanted(text.data(), length);
+    TLaidOut* slot = &laidOut_[0];
+    for (TLaidOut& candidate : laidOut_) {
+      if (candidate.Used && candidate.Text == wanted) {
+        candidate.LastUse = ++uses_;
+        line_ = &candidate.Line;
+        return true;
+      }
+      if (candidate.LastUse < slot->LastUse) slot = &candidate;
+    }
+    slot->Used = false;
+    slot->LastUse = 0;
+    line_ = &slot->Line;
     hb_buffer_reset(buffer_);
     hb_buffer_set_direction(buffer_, HB_DIRECTION_LTR);
     hb_buffer_set_script(buffer_, HB_SCRIPT_UNKNOWN);
@@ -348,7 +370,7 @@ class TCanvas::TTextRenderer {
     const int ascent = TTF_FontAscent(font);
     int x = 0, y = 0;
     int minX = 0, maxX = 0, minY = 0, maxY = TTF_FontHeight(font);
-    line_.Glyphs.clear();
+    line_->Glyphs.clear();
     for (unsigned i = 0; i < count; ++i) {
       const Uint32 point = CodePointAt(text.data(), length, infos[i].cluster);
       const TGlyph* glyph = GlyphFor(font, infos[i].codepoint, point);
@@ -357,7 +379,7 @@ class TCanvas::TTextRenderer {
       const int penY = FloorPixels(y + ascent * 64 - positions[i].y_offset);
       x += positions[i].x_advance;
       y += positions[i].y_advance;
-      line_.Glyphs.push_back(TPlaced{glyph, penX, penY - ascent});
+      line_->Glyphs.push_back(TPlaced{glyph, penX, penY - ascent});
       const int left = penX + glyph->BoxLeft;
       const int top = penY - glyph->BoxTop;
       minX = std::min(minX, left);
@@ -366,10 +388,13 @@ class TCanvas::TTextRenderer {
       maxY = std::max(maxY, top + glyph->BoxRows);
     }
     maxX = std::max(maxX, FloorPixels(x));
-    line_.XStart = minX < 0 ? -minX : 0;
-    line_.YStart = minY < 0 ? -minY : 0;
-    line_.Width = maxX - minX;
-    line_.Height = maxY - minY;
+    line_->XStart = minX < 0 ? -minX : 0;
+    line_->YStart = minY < 0 ? -minY : 0;
+    line_->Width = maxX - minX;
+    line_->Height = maxY - minY;
+    slot->Text.assign(wanted);
+    slot->Used = true;
+    slot->LastUse = ++uses_;
     return true;
   }
 
@@ -413,19 +438,28 @@ class TCanvas::TTextRenderer {
                SDL_Color back) {
     const std::array<Uint32, 256>* shades = Shades(font, target->format, fore, back);
     if (!shades) return false;
-    const int width = line_.Width;
-    const int height = line_.Height;
+    const TLine& line = *line_;
+    const int width = line.Width;
+    const int height = line.Height;
     coverage_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
-    for (const TPlaced& placed : line_.Glyphs) {
+    for (const TPlaced& placed : line.Glyphs) {
       const TGlyph& glyph = *placed.Glyph;
-      const int left = line_.XStart + placed.X + glyph.Left;
-      const int top = line_.YStart + placed.Y + glyph.Top;
+      const int left = line.XStart + placed.X + glyph.Left;
+      const int top = line.YStart + placed.Y + glyph.Top;
       const int u0 = std::max(0, -left), u1 = std::min(glyph.Width, width - left);
       const int v0 = std::max(0, -top), v1 = std::min(glyph.Height, height - top);
       for (int v = v0; v < v1; ++v) {
         const Uint8* in = &glyph.Coverage[static_cast<std::size_t>(v * glyph.Width)];
         Uint8* out = &coverage_[static_cast<std::size_t>((top + v) * width + left)];
-        for (int u = u0; u < u1; ++u) out[u] |= in[u];
+        int u = u0;
+        for (; u + 8 <= u1; u += 8) {
+          std::uint64_t a = 0, b = 0;
+          std::memcpy(&a, out + u, sizeof a);
+          std::memcpy(&b, in + u, sizeof b);
+          a |= b;
+          std::memcpy(out + u, &a, sizeof a);
+        }
+        for (; u < u1; ++u) out[u] |= in[u];
       }
     }
     int fromX = 0, fromY = 0, across = width, down = height;
@@ -434,11 +468,23 @@ class TCanvas::TTextRenderer {
     if (y < clip.y) fromY = clip.y - y, down -= fromY, y = clip.y;
     across = std::min(across, clip.x + clip.w - x);
     down = std::min(down, clip.y + clip.h - y);
+    const Uint32 background = (*shades)[0];
     for (int v = 0; v < down; ++v) {
       const Uint8* in = &coverage_[static_cast<std::size_t>((fromY + v) * width + fromX)];
       auto* out = reinterpret_cast<Uint32*>(static_cast<Uint8*>(target->pixels) +
                                             (y + v) * target->pitch) + x;
-      for (int u = 0; u < across; ++u) out[u] = (*shades)[in[u]];
+      int u = 0;
+      // Most of a line is its background: eight uncovered pixels at a time are plain stores.
+      for (; u + 8 <= across; u += 8) {
+        std::uint64_t eight = 0;
+        std::memcpy(&eight, in + u, sizeof eight);
+        if (eight == 0) {
+          std::fill_n(out + u, 8, background);
+        } else {
+          for (int i = u; i < u + 8; ++i) out[i] = (*shades)[in[i]];
+        }
+      }
+      for (; u < across; ++u) out[u] = (*shades)[in[u]];
     }
     return true;
   }
@@ -461,7 +507,19 @@ class TCanvas::TTextRenderer {
   hb_buffer_t* buffer_ = nullptr;
   std::vector<TGlyph> glyphs_;
   std::vector<TShades> palettes_;
-  TLine line_;
+  struct TLaidOut {
+    bool Used = false;
+    std::uint64_t LastUse = 0;
+    std::string Text;
+    TLine Line;
+  };
+  void ForgetLayouts() {
+    for (TLaidOut& slot : laidOut_) slot.Used = false, slot.LastUse = 0;
+    line_ = nullptr;
+  }
+  std::array<TLaidOut, 4> laidOut_;
+  std::uint64_t uses_ = 0;
+  TLine* line_ = nullptr;
   std::vector<Uint8> coverage_;
 };
 

@@ -3,6 +3,8 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "form.h"
@@ -11,7 +13,13 @@ namespace platform {
 
 TDirectDrawSurface::~TDirectDrawSurface() {
   canvas_.reset();
-  SDL_FreeSurface(surface_);
+  Free();
+}
+
+void TDirectDrawSurface::Free() {
+  if (owned_) SDL_FreeSurface(surface_);
+  surface_ = nullptr;
+  owned_ = true;
 }
 
 int TDirectDrawSurface::Width() const { return surface_ ? surface_->w : 0; }
@@ -68,8 +76,35 @@ void TDirectDrawSurface::Recreate(int width, int height) {
   SDL_Surface* fresh = SDL_CreateRGBSurfaceWithFormat(0, std::max(width, 0), std::max(height, 0),
                                                       32, SDL_PIXELFORMAT_XRGB8888);
   if (!fresh) throw EPlatformError(std::string("cannot create the back surface: ") + SDL_GetError());
-  SDL_FreeSurface(surface_);
+  Free();
   surface_ = fresh;
+}
+
+void TDirectDrawSurface::Adopt(SDL_Surface* borrowed, bool clear) {
+  Free();
+  surface_ = borrowed;
+  owned_ = borrowed == nullptr;
+  if (borrowed && clear) {
+    std::memset(borrowed->pixels, 0,
+                static_cast<std::size_t>(borrowed->pitch) * static_cast<std::size_t>(borrowed->h));
+  }
+}
+
+void TDirectDrawSurface::KeepOwnCopy() {
+  if (!Adopted()) return;
+  SDL_Surface* fresh =
+      SDL_CreateRGBSurfaceWithFormat(0, surface_->w, surface_->h, 32, SDL_PIXELFORMAT_XRGB8888);
+  if (!fresh) throw EPlatformError(std::string("cannot create the back surface: ") + SDL_GetError());
+  const auto* in = static_cast<const std::uint8_t*>(surface_->pixels);
+  auto* out = static_cast<std::uint8_t*>(fresh->pixels);
+  for (int row = 0; row < surface_->h; ++row) {
+    std::memcpy(out, in, static_cast<std::size_t>(surface_->w) * 4);
+    in += surface_->pitch;
+    out += fresh->pitch;
+  }
+  SDL_SetClipRect(fresh, &surface_->clip_rect);
+  surface_ = fresh;
+  owned_ = true;
 }
 
 TDXDraw::TDXDraw(TForm& owner) : TControl(owner), Faults(FaultsOfNewSurfaces) {}
@@ -83,7 +118,7 @@ void TDXDraw::Initialize() {
   if (Faults.InitializeFails) throw EPlatformError("The drawing surface could not be initialized");
   const int width = AutoSize ? Width() : SurfaceWidth;
   const int height = AutoSize ? Height() : SurfaceHeight;
-  surface_.Recreate(width, height);
+  RecreateSurface(width, height);
   SurfaceWidth = width;
   SurfaceHeight = height;
   SetUpLinks();
@@ -99,7 +134,7 @@ void TDXDraw::SetUpLinks() {
 bool TDXDraw::Restore() {
   if (Faults.RestoreFails) return false;
   try {
-    surface_.Recreate(AutoSize ? Width() : SurfaceWidth, AutoSize ? Height() : SurfaceHeight);
+    RecreateSurface(AutoSize ? Width() : SurfaceWidth, AutoSize ? Height() : SurfaceHeight);
     SetUpLinks();
   } catch (const EPlatformError&) {
     return false;
@@ -119,15 +154,49 @@ void TDXDraw::Resized() {
   SurfaceWidth = Width();
   SurfaceHeight = Height();
   try {
-    surface_.Recreate(SurfaceWidth, SurfaceHeight);
+    RecreateSurface(SurfaceWidth, SurfaceHeight);
   } catch (const EPlatformError&) {
     lost_ = true;
   }
 }
 
+bool TDXDraw::CanAdopt(const SDL_Surface* window, int width, int height) {
+  return window && window->w == width && window->h == height &&
+         window->format->format == SDL_PIXELFORMAT_XRGB8888 && !SDL_MUSTLOCK(window);
+}
+
+void TDXDraw::RecreateSurface(int width, int height) {
+  SDL_Window* window = Parent().Window();
+  if (AutoSize && width > 0 && height > 0) {
+    int across = 0, down = 0;
+    SDL_GetWindowSizeInPixels(window, &across, &down);
+    if (across == width && down == height) {
+      // Asking for the window's surface may free the one it had: let go of that first.
+      if (surface_.Adopted()) surface_.Adopt(nullptr, false);
+      SDL_Surface* target = SDL_GetWindowSurface(window);
+      if (CanAdopt(target, width, height)) {
+        surface_.Adopt(target, true);
+        return;
+      }
+    }
+  }
+  surface_.Recreate(width, height);
+}
+
 void TDXDraw::Flip() {
   if (!CanDraw()) return;
   SDL_Window* window = Parent().Window();
+  if (surface_.Adopted()) {
+    if (SDL_UpdateWindowSurface(window) == 0) return;
+    // The window dropped its surface, resized before we heard of it: the frame moves to a
+    // surface of its own, which the window surface is then fetched again and shown from.
+    try {
+      surface_.KeepOwnCopy();
+    } catch (const EPlatformError&) {
+      lost_ = true;
+      return;
+    }
+  }
   SDL_Surface* target = SDL_GetWindowSurface(window);
   if (!target) {
     lost_ = true;
@@ -142,13 +211,16 @@ void TDXDraw::Flip() {
                          target->format->format == back->format->format &&
                          SDL_RectEquals(&target->clip_rect, &back->clip_rect) &&
                          target->clip_rect.w == back->w && target->clip_rect.h == back->h;
-  if (sameShape && !SDL_MUSTLOCK(target) && !SDL_MUSTLOCK(back)) {
+  const bool plainCopy = sameShape && !SDL_MUSTLOCK(target) && !SDL_MUSTLOCK(back);
+  if (plainCopy) {
     std::memcpy(target->pixels, back->pixels,
                 static_cast<std::size_t>(back->pitch) * static_cast<std::size_t>(back->h));
   } else {
     SDL_BlitSurface(back, nullptr, target, &place);
   }
   SDL_UpdateWindowSurface(window);
+  // The window now holds the same pixels: the next frames are drawn on it and need no copy.
+  if (plainCopy && AutoSize && CanAdopt(target, back->w, back->h)) surface_.Adopt(target, false);
 }
 
 void TDXDraw::Repaint() { Flip(); }

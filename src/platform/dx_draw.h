@@ -12,7 +12,8 @@ struct SDL_Surface;
 
 namespace platform {
 
-// A 32-bit back surface that the game draws on.
+// A 32-bit back surface that the game draws on: pixels of its own, or the window's own pixels
+// when the window can be drawn on directly.
 class TDirectDrawSurface {
  public:
   TDirectDrawSurface() = default;
@@ -34,10 +35,19 @@ class TDirectDrawSurface {
 
   // Replaces the pixels by a black surface of this size.
   void Recreate(int width, int height);
+  // Draws straight on a surface that someone else owns and keeps alive until the next Recreate,
+  // Adopt or KeepOwnCopy; with clear it is made black first.
+  void Adopt(SDL_Surface* borrowed, bool clear);
+  // Moves the pixels of an adopted surface into a surface of its own.
+  void KeepOwnCopy();
+  bool Adopted() const { return surface_ && !owned_; }
   SDL_Surface* Handle() const { return surface_; }
 
  private:
+  void Free();
+
   SDL_Surface* surface_ = nullptr;
+  bool owned_ = true;
   std::unique_ptr<TCanvas> canvas_;
 };
 
@@ -101,6 +111,10 @@ class TDXDraw : public TControl {
  private:
   bool Restore();
   void SetUpLinks();
+  // A black back surface of this size, the window's own surface where it fits.
+  void RecreateSurface(int width, int height);
+  // Whether the back surface can be the window's surface: drawing on it then needs no copy.
+  static bool CanAdopt(const SDL_Surface* window, int width, int height);
 
   TDirectDrawSurface surface_;
   std::vector<TDXDrawLink*> links_;

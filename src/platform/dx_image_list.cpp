@@ -26,6 +26,53 @@ bool IsPlainCopy(SDL_Surface* source, const SDL_Surface* target) {
          r == 255 && g == 255 && b == 255 && SDL_GetSurfaceAlphaMod(source, &a) == 0 && a == 255;
 }
 
+// Rows of 32 pixels, as wide as a ground tile: a fixed-size copy the compiler writes out in
+// place, in the widest registers the processor offers.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void CopyTileRows(std::uint8_t* out, std::ptrdiff_t outPitch, const std::uint8_t* in,
+                  std::ptrdiff_t inPitch, int rows) {
+  typedef std::uint8_t TChunk __attribute__((vector_size(32)));
+  for (int row = 0; row < rows; ++row) {
+    TChunk a, b, c, d;
+    std::memcpy(&a, in, 32);
+    std::memcpy(&b, in + 32, 32);
+    std::memcpy(&c, in + 64, 32);
+    std::memcpy(&d, in + 96, 32);
+    std::memcpy(out, &a, 32);
+    std::memcpy(out + 32, &b, 32);
+    std::memcpy(out + 64, &c, 32);
+    std::memcpy(out + 96, &d, 32);
+    in += inPitch;
+    out += outPitch;
+  }
+}
+
+// Rows of at least 8 pixels, as the ground tiles cut at the view's edges are: whole chunks,
+// then one more ending at the row's end.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void CopyWideRows(std::uint8_t* out, std::ptrdiff_t outPitch, const std::uint8_t* in,
+                  std::ptrdiff_t inPitch, int rows, std::size_t bytes) {
+  typedef std::uint8_t TChunk __attribute__((vector_size(32)));
+  for (int row = 0; row < rows; ++row) {
+    TChunk chunk;
+    std::size_t at = 0;
+    for (; at + 32 <= bytes; at += 32) {
+      std::memcpy(&chunk, in + at, 32);
+      std::memcpy(out + at, &chunk, 32);
+    }
+    if (at < bytes) {
+      std::memcpy(&chunk, in + bytes - 32, 32);
+      std::memcpy(out + bytes - 32, &chunk, 32);
+    }
+    in += inPitch;
+    out += outPitch;
+  }
+}
+
 // The rows of one rectangle copied as SDL_BlitSurface would copy them, clipped first to the
 // source and then to the target's clip rectangle; the ground tiles come this way, and it
 // spares the general blitter's set-up for every one of them.
@@ -56,22 +103,23 @@ void CopyPixels(const SDL_Surface* source, SDL_Rect from, SDL_Surface* target, i
   from.w = std::min(from.w, clip.x + clip.w - x);
   from.h = std::min(from.h, clip.y + clip.h - y);
   if (from.w <= 0 || from.h <= 0) return;
-  const auto* in = static_cast<const std::uint8_t*>(source->pixels) +
-                   static_cast<std::ptrdiff_t>(from.y) * source->pitch + from.x * 4;
-  auto* out = static_cast<std::uint8_t*>(target->pixels) +
-              static_cast<std::ptrdiff_t>(y) * target->pitch + x * 4;
-  const auto copyRows = [&](std::size_t bytes) {
-    for (int row = 0; row < from.h; ++row) {
-      std::memcpy(out, in, bytes);
-      in += source->pitch;
-      out += target->pitch;
-    }
-  };
-  // A whole 32-pixel tile row is a fixed-size copy the compiler writes out in place.
+  const std::ptrdiff_t inPitch = source->pitch;
+  const std::ptrdiff_t outPitch = target->pitch;
+  const auto* in = static_cast<const std::uint8_t*>(source->pixels) + from.y * inPitch + from.x * 4;
+  auto* out = static_cast<std::uint8_t*>(target->pixels) + y * outPitch + x * 4;
   if (from.w == 32) {
-    copyRows(32 * 4);
-  } else {
-    copyRows(static_cast<std::size_t>(from.w) * 4);
+    CopyTileRows(out, outPitch, in, inPitch, from.h);
+    return;
+  }
+  const auto bytes = static_cast<std::size_t>(from.w) * 4;
+  if (bytes >= 32) {
+    CopyWideRows(out, outPitch, in, inPitch, from.h, bytes);
+    return;
+  }
+  for (int row = 0; row < from.h; ++row) {
+    std::memcpy(out, in, bytes);
+    in += inPitch;
+    out += outPitch;
   }
 }
 
