@@ -122,7 +122,7 @@ void TMainForm::HeroTickStep() {
 // every NPC gets exactly one walk step per tick.
 void TMainForm::NpcTickStep() {
   for (int i = 0; i < NpcRoster->Count(); ++i) {
-    auto* npc = dynamic_cast<TNPC*>(NpcRoster->Objects(i));
+    auto* npc = AsNpc(NpcRoster->Objects(i));
     if (!npc) continue;
     if (npc->MoveBits != 0) npc->WalkStep(3);
     if (npc->Removed) {

@@ -40,7 +40,7 @@ void TMainForm::DrawMouseMove(TObject*, platform::TShiftState, int X, int Y) {
 void TMainForm::DrawMouseUp(TObject*, platform::TMouseButton, platform::TShiftState, int, int) {
   const int index = NpcRoster->IndexOf("teste");
   if (index < 0) return;
-  if (auto* npc = dynamic_cast<TNPC*>(NpcRoster->Objects(index))) {
+  if (auto* npc = AsNpc(NpcRoster->Objects(index))) {
     npc->WalkTo(MouseX / map_u::TileSize, MouseY / map_u::TileSize);
   }
 }

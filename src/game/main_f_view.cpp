@@ -102,7 +102,7 @@ void TMainForm::FillActorRows(TActorRows& actorRows) const {
   if (HeroTileY >= 0 && HeroTileY <= LastCell) actorRows[HeroTileY][0] = Hero;
   const int count = NpcRoster->Count();
   for (int i = 0; i < count; ++i) {
-    auto* npc = dynamic_cast<TNPC*>(NpcRoster->Objects(i));
+    auto* npc = AsNpc(NpcRoster->Objects(i));
     if (!npc) continue;
     const int r = npc->Row;
     const int c = npc->Column;
@@ -123,7 +123,7 @@ void TMainForm::DrawRowActors(int row, const TActorRows& actorRows) {
   if (!actorRows[row][0]) return;
   for (platform::TSprite* actor : actorRows[row]) {
     if (!actor) continue;
-    if (auto* npc = dynamic_cast<TNPC*>(actor)) {
+    if (auto* npc = AsNpc(actor)) {
       DrawNpcSprite(*npc);
     } else if (auto* hero = dynamic_cast<THeroi*>(actor)) {
       DrawHeroSprite(*hero);

@@ -104,7 +104,7 @@ void THeroi::Move(int count) {
 
 // Judged by cell, not by picture: the hero's tall picture overlaps NPCs it is not touching.
 void THeroi::OnContact(platform::TSprite* other, bool& done) {
-  if (auto* npc = dynamic_cast<TNPC*>(other)) {
+  if (auto* npc = AsNpc(other)) {
     if (npc->Column == HeroTileX && (npc->Row == HeroTileY || npc->Row == HeroTileY + 1)) {
       npc->MarkRemoved();
     }

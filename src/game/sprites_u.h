@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <typeinfo>
 
 #include "platform/dx_image_list.h"
 #include "platform/dx_sprite.h"
@@ -78,6 +79,12 @@ class TNPC final : public TActor {
   void StepAxis(double& offset, std::int32_t& cell, std::int32_t& target, int direction,
                 double step, double threshold, int dx, int dy);
 };
+
+// The object as an NPC, or nullptr. TNPC is final, so its exact type decides: much cheaper than
+// a cast that searches the class tree, and the tick asks it of every NPC.
+inline TNPC* AsNpc(platform::TObject* object) {
+  return object && typeid(*object) == typeid(TNPC) ? static_cast<TNPC*>(object) : nullptr;
+}
 
 extern THeroi* Hero;
 extern platform::TDXImageList* ActorImages;
