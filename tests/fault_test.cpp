@@ -95,16 +95,6 @@ std::uint64_t FrameHash(main_f::TMainForm& form) {
   return hash;
 }
 
-void SendWindowEvent(main_f::TMainForm& form, SDL_WindowEventID id, int data1 = 0, int data2 = 0) {
-  SDL_Event event{};
-  event.type = SDL_WINDOWEVENT;
-  event.window.windowID = SDL_GetWindowID(form.Window());
-  event.window.event = static_cast<Uint8>(id);
-  event.window.data1 = data1;
-  event.window.data2 = data2;
-  form.HandleEvent(event);
-}
-
 // --- faults that stop ticks for a while --------------------------------------------------------
 
 // The hero walks right and down, "teste" walks towards (9, 2); the fault strikes before tick

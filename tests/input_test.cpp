@@ -88,15 +88,10 @@ TEST_F(GameTest, LosingTheFocusReleasesHeldArrows) {
 
 TEST_F(GameTest, TheWindowsFocusEventsDriveActivityAndTheRelease) {
   KeyDown(VK_LEFT);
-  SDL_Event event{};
-  event.type = SDL_WINDOWEVENT;
-  event.window.windowID = SDL_GetWindowID(Form().Window());
-  event.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
-  Form().HandleEvent(event);
+  SendWindowEvent(Form(), SDL_WINDOWEVENT_FOCUS_LOST);
   EXPECT_FALSE(HeadlessApplication().Active()) << "the frame timer pauses";
   EXPECT_EQ(Hero().MoveBits, 0);
-  event.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
-  Form().HandleEvent(event);
+  SendWindowEvent(Form(), SDL_WINDOWEVENT_FOCUS_GAINED);
   EXPECT_TRUE(HeadlessApplication().Active());
   EXPECT_EQ(Hero().MoveBits, 0) << "the released key stays released";
 }

@@ -2,5 +2,5 @@
 add_executable(kelmoran_soak ${CMAKE_CURRENT_LIST_DIR}/soak/soak_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/support/test_main.cpp ${CMAKE_CURRENT_LIST_DIR}/support/game_fixture.cpp)
 target_include_directories(kelmoran_soak PRIVATE ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(kelmoran_soak PRIVATE kelmoran_game GTest::gtest)
+target_link_libraries(kelmoran_soak PRIVATE kelmoran_game GTest::gtest SDL2::SDL2)
 gtest_discover_tests(kelmoran_soak DISCOVERY_TIMEOUT 60 PROPERTIES LABELS soak TIMEOUT 900)

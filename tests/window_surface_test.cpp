@@ -57,16 +57,6 @@ TFrame BackSurface(main_f::TMainForm& form) {
 
 void Tick(main_f::TMainForm& form) { form.DrawTimerTimer(&form.DrawTimer, 1); }
 
-void SendWindowEvent(main_f::TMainForm& form, SDL_WindowEventID id, int data1 = 0, int data2 = 0) {
-  SDL_Event event{};
-  event.type = SDL_WINDOWEVENT;
-  event.window.windowID = SDL_GetWindowID(form.Window());
-  event.window.event = static_cast<Uint8>(id);
-  event.window.data1 = data1;
-  event.window.data2 = data2;
-  form.HandleEvent(event);
-}
-
 // The hero walks right, then down while "teste" is sent walking; the window after every tick.
 std::vector<TFrame> PlayedFrames(main_f::TMainForm& form) {
   std::vector<TFrame> frames;

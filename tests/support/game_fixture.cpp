@@ -1,5 +1,7 @@
 #include "support/game_fixture.h"
 
+#include <SDL.h>
+
 namespace kelmoran_test {
 
 platform::TApplication& HeadlessApplication() {
@@ -10,6 +12,16 @@ platform::TApplication& HeadlessApplication() {
     return created;
   }();
   return *application;
+}
+
+void SendWindowEvent(platform::TForm& form, int id, int data1, int data2) {
+  SDL_Event event{};
+  event.type = SDL_WINDOWEVENT;
+  event.window.windowID = SDL_GetWindowID(form.Window());
+  event.window.event = static_cast<Uint8>(id);
+  event.window.data1 = data1;
+  event.window.data2 = data2;
+  form.HandleEvent(event);
 }
 
 void GameTest::SetUp() {

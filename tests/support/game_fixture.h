@@ -14,6 +14,9 @@ namespace kelmoran_test {
 // A headless application with message boxes off; errors are only recorded.
 platform::TApplication& HeadlessApplication();
 
+// A window event as SDL delivers it to the form, e.g. SDL_WINDOWEVENT_MINIMIZED.
+void SendWindowEvent(platform::TForm& form, int id, int data1 = 0, int data2 = 0);
+
 // A fresh main window for each test, created exactly as the game creates it.
 class GameTest : public testing::Test {
  protected:
