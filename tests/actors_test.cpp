@@ -39,6 +39,12 @@ class ActorTest : public GameTest {
   void Press(std::initializer_list<std::uint16_t> keys) {
     for (std::uint16_t key : keys) KeyDown(key);
   }
+  static void ExpectHeroAt(int tileX, int tileY, double offsetX, double offsetY) {
+    EXPECT_EQ(HeroTileX, tileX);
+    EXPECT_EQ(HeroTileY, tileY);
+    EXPECT_EQ(HeroOffsetX, offsetX);
+    EXPECT_EQ(HeroOffsetY, offsetY);
+  }
   // The NPC "teste" on a cell of its own, standing, offsets 0.
   TNPC& Teste(int column, int row) {
     TNPC& npc = *Npc("teste");
@@ -180,10 +186,7 @@ TEST_F(ActorTest, HeroChangesCellWhenTheOffsetReachesTwenty) {
     KeyDown(row.key);
     Tick();
     KeyUp(row.key);
-    EXPECT_EQ(HeroTileX, row.endTileX);
-    EXPECT_EQ(HeroTileY, row.endTileY);
-    EXPECT_EQ(HeroOffsetX, row.endOffsetX);
-    EXPECT_EQ(HeroOffsetY, row.endOffsetY);
+    ExpectHeroAt(row.endTileX, row.endTileY, row.endOffsetX, row.endOffsetY);
   }
 }
 
@@ -249,10 +252,7 @@ TEST_F(ActorTest, HeroWalkingToTheMapEdgeStaysOnTheMap) {
     KeyDown(row.key);
     Tick(20);
     KeyUp(row.key);
-    EXPECT_EQ(HeroTileX, row.endTileX);
-    EXPECT_EQ(HeroTileY, row.endTileY);
-    EXPECT_EQ(HeroOffsetX, row.endOffsetX);
-    EXPECT_EQ(HeroOffsetY, row.endOffsetY);
+    ExpectHeroAt(row.endTileX, row.endTileY, row.endOffsetX, row.endOffsetY);
   }
 }
 
@@ -286,10 +286,7 @@ TEST_F(ActorTest, TwoKeysAtOnce) {
     PutHero(10, 10, row.offsetX, row.offsetY);
     Press({row.first, row.second});
     Tick();
-    EXPECT_EQ(HeroTileX, row.endTileX);
-    EXPECT_EQ(HeroTileY, row.endTileY);
-    EXPECT_EQ(HeroOffsetX, row.endOffsetX);
-    EXPECT_EQ(HeroOffsetY, row.endOffsetY);
+    ExpectHeroAt(row.endTileX, row.endTileY, row.endOffsetX, row.endOffsetY);
     EXPECT_EQ(Hero().Facing, row.facing);
     KeyUp(row.first);
     EXPECT_FALSE(Hero().Standing) << "one key still held";
