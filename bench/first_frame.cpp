@@ -1,7 +1,9 @@
 // Milliseconds from starting a program to its window showing its first frame, watched from
-// outside through the X server: the window is viewable and the pixel at its centre is black
-// (for a program whose first frame is black) or not black.
+// outside through the X server: the window is viewable and a 9 x 9 block at its centre is all
+// black (for a program whose first frame is black) or all neither black nor the root colour.
 //   first_frame black|nonblack PROGRAM [ARGS...]
+// An SDL window has no background of its own, so until the program presents a frame it reads as
+// whatever the root shows; the root must therefore be a solid colour other than black (Xvfb -wr).
 #include <X11/Xlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
@@ -15,6 +17,8 @@
 #include <string>
 
 namespace {
+
+constexpr int kBlock = 9;
 
 double Now() {
   timespec t{};
@@ -49,12 +53,43 @@ Window FindWindow(Display* display, Atom pidAtom, pid_t pid) {
   return found;
 }
 
+// The colour of the root's top-left corner, or -1 if it cannot be read.
+long RootColour(Display* display) {
+  XImage* image = XGetImage(display, DefaultRootWindow(display), 0, 0, 1, 1, AllPlanes, ZPixmap);
+  if (!image) return -1;
+  const long colour = static_cast<long>(XGetPixel(image, 0, 0) & 0xFFFFFF);
+  XDestroyImage(image);
+  return colour;
+}
+
+// Whether the block at the centre of the window shows the frame being waited for, in one
+// XGetImage so a frame is never seen half drawn.
+bool ShowsFrame(Display* display, Window window, bool wantBlack, unsigned long rootColour) {
+  XWindowAttributes attributes{};
+  if (!XGetWindowAttributes(display, window, &attributes) || attributes.width < kBlock ||
+      attributes.height < kBlock) {
+    return false;
+  }
+  XImage* image = XGetImage(display, window, (attributes.width - kBlock) / 2,
+                            (attributes.height - kBlock) / 2, kBlock, kBlock, AllPlanes, ZPixmap);
+  if (!image) return false;
+  bool shows = true;
+  for (int y = 0; y < kBlock && shows; ++y) {
+    for (int x = 0; x < kBlock && shows; ++x) {
+      const unsigned long pixel = XGetPixel(image, x, y) & 0xFFFFFF;
+      shows = wantBlack ? pixel == 0 : pixel != 0 && pixel != rootColour;
+    }
+  }
+  XDestroyImage(image);
+  return shows;
+}
+
 int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3) {
+  if (argc < 3 || (std::strcmp(argv[1], "black") != 0 && std::strcmp(argv[1], "nonblack") != 0)) {
     std::fprintf(stderr, "usage: first_frame black|nonblack PROGRAM [ARGS...]\n");
     return 2;
   }
@@ -65,6 +100,14 @@ int main(int argc, char** argv) {
     return 2;
   }
   XSetErrorHandler(IgnoreErrors);
+  const long rootColour = RootColour(display);
+  if (rootColour <= 0) {
+    std::fprintf(stderr,
+                 "first_frame: the root window is black or unreadable, so a window nothing was "
+                 "drawn in would pass for a black frame (start Xvfb with -wr)\n");
+    XCloseDisplay(display);
+    return 2;
+  }
   const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
   const double start = Now();
   const pid_t child = fork();
@@ -77,17 +120,9 @@ int main(int argc, char** argv) {
     int status = 0;
     if (waitpid(child, &status, WNOHANG) == child) break;
     if (const Window window = FindWindow(display, pidAtom, child)) {
-      XWindowAttributes attributes{};
-      XGetWindowAttributes(display, window, &attributes);
-      XImage* image = XGetImage(display, window, attributes.width / 2, attributes.height / 2, 1,
-                                1, AllPlanes, ZPixmap);
-      if (image) {
-        const bool black = (XGetPixel(image, 0, 0) & 0xFFFFFF) == 0;
-        XDestroyImage(image);
-        if (black == wantBlack) {
-          shown = Now() - start;
-          break;
-        }
+      if (ShowsFrame(display, window, wantBlack, static_cast<unsigned long>(rootColour))) {
+        shown = Now() - start;
+        break;
       }
     }
     usleep(500);

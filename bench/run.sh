@@ -27,20 +27,24 @@ echo "frame benchmarks..." >&2
   --benchmark_min_time=0.3 --benchmark_format=json --benchmark_out="$work/bench.json" \
   --benchmark_out_format=json >/dev/null
 
-# A private X server without a window manager, as the game's end-to-end tests use.
+# A private X server without a window manager, as the game's end-to-end tests use. Its root is
+# white: a window nothing has been presented in shows the root, and on a black root it would
+# pass for a black first frame.
 display=""
 for n in $(seq 90 120); do
   if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
 done
-Xvfb "$display" -noreset -screen 0 1024x768x24 >/dev/null 2>&1 &
+Xvfb "$display" -noreset -wr -screen 0 1024x768x24 >/dev/null 2>&1 &
 xvfb_pid=$!
 export DISPLAY=$display
 for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 
 echo "time to first frame ($RUNS runs each)..." >&2
+# Both programs present a black frame first; the game's first drawn tick follows it.
 for _ in $(seq "$RUNS"); do
-  "$BUILD_DIR/first_frame" nonblack "$BUILD_DIR/kelmoran" >>"$work/first_game"
+  "$BUILD_DIR/first_frame" black "$BUILD_DIR/kelmoran" >>"$work/first_game"
   "$BUILD_DIR/first_frame" black "$BUILD_DIR/bare_window" >>"$work/first_bare"
+  "$BUILD_DIR/first_frame" nonblack "$BUILD_DIR/kelmoran" >>"$work/first_tick"
 done
 
 # Peak resident memory after two seconds of showing frames.
@@ -115,6 +119,9 @@ rows.append(("heap allocations per tick (steady)", f"{per_tick:g}", "-", "-", "0
              "pass" if per_tick == 0 else "FAIL"))
 game, bare = statistics.median(read("first_game")), statistics.median(read("first_bare"))
 row("start to first frame (Xvfb, median)", game, bare, 1.5, "ms")
+tick = statistics.median(read("first_tick"))
+rows.append(("start to first drawn tick (info)", f"{tick:.2f} ms", f"{bare:.2f} ms",
+             f"{tick / bare:.2f}x", "-", "info"))
 game_rss, bare_rss = read("rss_game")[0] / 1024, read("rss_bare")[0] / 1024
 row("peak resident memory", game_rss, bare_rss, 1.3, "MiB")
 for name, label, limit in (("cpu_idle", "CPU idle 10 s (share of a core)", 1), ("cpu_walk", "CPU walking 10 s (share of a core)", 3)):
