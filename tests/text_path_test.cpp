@@ -1,10 +1,16 @@
-// The canvas draws shaded text without SDL_ttf's per-text surfaces; what lands on the surface
-// must be what SDL_ttf's own shaded rendering blitted there would be, pixel for pixel.
+// The canvas draws text from faces rasterized ahead of time; what lands on the surface must be
+// what SDL_ttf's own shaded rendering of the TrueType face, blitted there, would be, pixel for
+// pixel.
 #include <SDL.h>
 #include <SDL_ttf.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +18,7 @@
 #include "art.h"
 #include "platform/canvas.h"
 #include "platform/dx_draw.h"
+#include "platform/font_baker.h"
 #include "support/game_fixture.h"
 
 namespace kelmoran_test {
@@ -19,12 +26,47 @@ namespace {
 
 using platform::TColor;
 
-constexpr int SurfaceWidth = 200;
+constexpr int SurfaceWidth = 240;
 constexpr int SurfaceHeight = 60;
 
 SDL_Color ToSdl(TColor color) {
   return SDL_Color{static_cast<Uint8>(color & 0xFF), static_cast<Uint8>((color >> 8) & 0xFF),
                    static_cast<Uint8>((color >> 16) & 0xFF), 255};
+}
+
+// The TrueType file the game's face was rasterized from.
+std::span<const std::byte> TrueTypeBytes() {
+  static const std::vector<char> bytes = [] {
+    std::ifstream in(KELMORAN_FONT_FILE, std::ios::binary);
+    return std::vector<char>{std::istreambuf_iterator<char>(in), {}};
+  }();
+  return std::as_bytes(std::span(bytes));
+}
+
+std::vector<char32_t> BakedCharacters() {
+  std::vector<char32_t> characters;
+  for (char32_t c = 0x20; c <= 0x7E; ++c) characters.push_back(c);
+  for (char32_t c = 0xA0; c <= 0xFF; ++c) characters.push_back(c);
+  characters.push_back(0xFFFD);
+  return characters;
+}
+
+// Faces of other sizes, rasterized here as the build rasterizes the game's; each is kept for
+// the whole run, as the canvas keeps pointing at the face it drew with.
+std::span<const platform::TBitmapFace> BakedFaces(int size) {
+  struct TKept {
+    platform::TBakedFace Baked;
+    platform::TBitmapFace Face;
+  };
+  static std::map<int, TKept> kept;
+  auto found = kept.find(size);
+  if (found == kept.end()) {
+    TKept made{platform::BakeFace(TrueTypeBytes(), size, 96, platform::fsBold, BakedCharacters()),
+               {}};
+    found = kept.emplace(size, std::move(made)).first;
+    found->second.Face = found->second.Baked.Face();
+  }
+  return {&found->second.Face, 1};
 }
 
 // A background that differs at every pixel, so a box one pixel too large or too small shows.
@@ -38,7 +80,7 @@ void PaintBackground(SDL_Surface* surface) {
   }
 }
 
-// SDL_ttf's own rendering of the same text with the same face, as the canvas drew it before.
+// SDL_ttf's own rendering of the same text from the TrueType face.
 class Reference {
  public:
   Reference(std::span<const std::byte> face, int size) {
@@ -134,14 +176,14 @@ class TextPathTest : public testing::Test {
   }
   void TearDown() override { SDL_FreeSurface(expected_); }
 
-  platform::TCanvas& Canvas(int size, platform::TFontStyles style, TColor fore, TColor back) {
+  platform::TCanvas& Canvas(std::span<const platform::TBitmapFace> faces, int size, TColor fore,
+                            TColor back) {
     platform::TCanvas& canvas = drawn_.Canvas();
-    canvas.Font.Faces.Bold = art::OverlayFontBold();
-    canvas.Font.Style = style;
+    canvas.Font.Faces = faces;
+    canvas.Font.Style = platform::fsBold;
     canvas.Font.Size = size;
     canvas.Font.Color = fore;
     canvas.Brush.Color = back;
-    canvas.Brush.Style = platform::TBrushStyle::bsSolid;
     return canvas;
   }
 
@@ -161,9 +203,9 @@ class TextPathTest : public testing::Test {
 };
 
 TEST_F(TextPathTest, OverlayTextIsDrawnExactlyAsSdlTtfShadesIt) {
-  platform::TCanvas& canvas = Canvas(10, platform::fsBold, platform::clRed, platform::clWhite);
-  Reference reference(art::OverlayFontBold(), 10);
-  // Twice over: the first pass fills the glyph store, the second draws from it.
+  platform::TCanvas& canvas =
+      Canvas(art::OverlayFaces(), 10, platform::clRed, platform::clWhite);
+  Reference reference(TrueTypeBytes(), 10);
   for (int pass = 0; pass < 2; ++pass) {
     for (const TextCase& c : Cases()) {
       SCOPED_TRACE(testing::Message() << "pass " << pass << " \"" << c.text << "\" at " << c.x
@@ -180,10 +222,11 @@ TEST_F(TextPathTest, OtherSizesAndColoursAreDrawnExactlyAsSdlTtfShadesThem) {
   } fonts[] = {{8, platform::clBlack, platform::clWhite},
                {12, 0x3366CC, 0x102030},
                {24, platform::clWhite, platform::clBlack},
-               {10, 0x00FF00, 0xFF00FF}};
+               {10, 0x00FF00, 0xFF00FF},
+               {10, 0x0180FE, 0xFE7F01}};
   for (const auto& f : fonts) {
-    platform::TCanvas& canvas = Canvas(f.size, platform::fsBold, f.fore, f.back);
-    Reference reference(art::OverlayFontBold(), f.size);
+    platform::TCanvas& canvas = Canvas(BakedFaces(f.size), f.size, f.fore, f.back);
+    Reference reference(TrueTypeBytes(), f.size);
     for (const TextCase& c : Cases()) {
       SCOPED_TRACE(testing::Message() << "size " << f.size << " colours " << f.fore << "/"
                                       << f.back << " \"" << c.text << "\" at " << c.x << ","
@@ -193,46 +236,179 @@ TEST_F(TextPathTest, OtherSizesAndColoursAreDrawnExactlyAsSdlTtfShadesThem) {
   }
 }
 
-// Styles the renderer draws itself (a slanted or underlined face) are SDL_ttf's throughout.
-TEST_F(TextPathTest, StylesTheRendererAddsAreDrawnExactlyAsSdlTtfShadesThem) {
-  const struct {
-    platform::TFontStyles style;
-    int ttfStyle;
-  } styles[] = {{platform::fsBold | platform::fsItalic, TTF_STYLE_ITALIC},
-                {platform::fsBold | platform::fsUnderline, TTF_STYLE_UNDERLINE},
-                {platform::fsBold | platform::fsStrikeOut, TTF_STYLE_STRIKETHROUGH}};
-  for (const auto& s : styles) {
-    platform::TCanvas& canvas = Canvas(10, s.style, platform::clRed, platform::clWhite);
-    Reference reference(art::OverlayFontBold(), 10);
-    reference.SetStyle(s.ttfStyle);
-    for (const TextCase& c : Cases()) {
-      SCOPED_TRACE(testing::Message() << "style " << int{s.style} << " \"" << c.text << "\"");
-      ExpectSame(canvas, reference, c, platform::clRed, platform::clWhite);
-    }
+// Any mix of the rasterized characters, in any colours: kerning, shades and boxes all agree.
+TEST_F(TextPathTest, RandomTextsAreDrawnExactlyAsSdlTtfShadesThem) {
+  std::vector<char32_t> characters;
+  for (const platform::TBitmapGlyph& glyph : art::OverlayFaces()[0].Glyphs) {
+    characters.push_back(glyph.CodePoint);
   }
+  ASSERT_GE(characters.size(), 0x7Eu - 0x20u + 1);
+  std::mt19937 random(20261217);
+  platform::TCanvas& canvas = Canvas(art::OverlayFaces(), 10, 0, 0);
+  Reference reference(TrueTypeBytes(), 10);
+  for (int round = 0; round < 300; ++round) {
+    std::u32string points(1 + random() % 24, U' ');
+    for (char32_t& point : points) point = characters[random() % characters.size()];
+    std::string text;
+    for (const char32_t point : points) {
+      if (point < 0x80) {
+        text += static_cast<char>(point);
+      } else if (point < 0x800) {
+        text += static_cast<char>(0xC0 | (point >> 6));
+        text += static_cast<char>(0x80 | (point & 0x3F));
+      } else {
+        text += static_cast<char>(0xE0 | (point >> 12));
+        text += static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+        text += static_cast<char>(0x80 | (point & 0x3F));
+      }
+    }
+    const TColor fore = random() & 0xFFFFFF, back = random() & 0xFFFFFF;
+    canvas.Font.Color = fore;
+    canvas.Brush.Color = back;
+    SCOPED_TRACE(testing::Message() << "\"" << text << "\" colours " << fore << "/" << back);
+    ExpectSame(canvas, reference, TextCase{text, static_cast<int>(random() % 40) - 20,
+                                           static_cast<int>(random() % 60) - 10},
+               fore, back);
+    const platform::TSize expected = reference.Size(text);
+    const platform::TSize extent = canvas.TextExtent(text);
+    EXPECT_EQ(extent.cx, expected.cx);
+    EXPECT_EQ(extent.cy, expected.cy);
+  }
+}
+
+// Characters the face does not hold come out as SDL_ttf draws them: the missing-glyph box.
+TEST_F(TextPathTest, CharactersTheFaceLacksAreDrawnAsItsMissingGlyphBox) {
+  platform::TCanvas& canvas =
+      Canvas(art::OverlayFaces(), 10, platform::clRed, platform::clWhite);
+  Reference reference(TrueTypeBytes(), 10);
+  for (const TextCase& c : {TextCase{"A\xEE\x80\x80" "B", 3, 3},
+                            TextCase{"\xEE\x80\x81\xEE\x80\x81 T\xEE\x80\x82o", 0, 20}}) {
+    SCOPED_TRACE(c.text);
+    ExpectSame(canvas, reference, c, platform::clRed, platform::clWhite);
+  }
+}
+
+// A surface of another pixel format gets the same text as SDL_ttf's blit gives it.
+TEST_F(TextPathTest, TextOnASixteenBitSurfaceIsSdlTtfsBlit) {
+  SDL_Surface* ours = SDL_CreateRGBSurfaceWithFormat(0, SurfaceWidth, SurfaceHeight, 16,
+                                                     SDL_PIXELFORMAT_RGB565);
+  SDL_Surface* theirs = SDL_CreateRGBSurfaceWithFormat(0, SurfaceWidth, SurfaceHeight, 16,
+                                                       SDL_PIXELFORMAT_RGB565);
+  ASSERT_TRUE(ours && theirs);
+  SDL_FillRect(ours, nullptr, 0x1234);
+  SDL_FillRect(theirs, nullptr, 0x1234);
+  drawn_.Adopt(ours, false);
+  platform::TCanvas& canvas =
+      Canvas(art::OverlayFaces(), 10, platform::clRed, platform::clWhite);
+  Reference reference(TrueTypeBytes(), 10);
+  canvas.TextOut(-3, 5, "Pos: 75.75 Mod: -7.16");
+  reference.Draw(theirs, -3, 5, "Pos: 75.75 Mod: -7.16", platform::clRed, platform::clWhite);
+  for (int y = 0; y < SurfaceHeight; ++y) {
+    ASSERT_EQ(std::memcmp(static_cast<std::uint8_t*>(ours->pixels) + y * ours->pitch,
+                          static_cast<std::uint8_t*>(theirs->pixels) + y * theirs->pitch,
+                          SurfaceWidth * 2),
+              0)
+        << "row " << y;
+  }
+  drawn_.Recreate(SurfaceWidth, SurfaceHeight);
+  SDL_FreeSurface(ours);
+  SDL_FreeSurface(theirs);
 }
 
 TEST_F(TextPathTest, TextExtentIsSdlTtfsSize) {
   const int sizes[] = {10, 8, 24};
   for (const int size : sizes) {
-    platform::TCanvas& canvas = Canvas(size, platform::fsBold, platform::clRed, platform::clWhite);
-    Reference reference(art::OverlayFontBold(), size);
+    platform::TCanvas& canvas = Canvas(BakedFaces(size), size, platform::clRed, platform::clWhite);
+    Reference reference(TrueTypeBytes(), size);
     for (const TextCase& c : Cases()) {
       SCOPED_TRACE(testing::Message() << "size " << size << " \"" << c.text << "\"");
       const platform::TSize expected = reference.Size(std::string(c.text.c_str()));
-      for (int pass = 0; pass < 2; ++pass) {
-        const platform::TSize extent = canvas.TextExtent(c.text);
-        EXPECT_EQ(extent.cx, expected.cx);
-        EXPECT_EQ(extent.cy, expected.cy);
-      }
+      const platform::TSize extent = canvas.TextExtent(c.text);
+      EXPECT_EQ(extent.cx, expected.cx);
+      EXPECT_EQ(extent.cy, expected.cy);
     }
   }
 }
 
 // The overlay's text box for "X" is 16 pixels high at 10 points and 96 dots per inch.
 TEST_F(TextPathTest, TheOverlayFontIsSixteenPixelsHigh) {
-  platform::TCanvas& canvas = Canvas(10, platform::fsBold, platform::clRed, platform::clWhite);
+  platform::TCanvas& canvas =
+      Canvas(art::OverlayFaces(), 10, platform::clRed, platform::clWhite);
   EXPECT_EQ(canvas.TextHeight("X"), 16);
+}
+
+// A size or style the font has no face for is a clear error, not text in another size.
+TEST_F(TextPathTest, AFontWithoutAFaceOfItsSizeOrStyleIsRefused) {
+  platform::TCanvas& canvas =
+      Canvas(art::OverlayFaces(), 11, platform::clRed, platform::clWhite);
+  EXPECT_THROW(
+      {
+        try {
+          canvas.TextOut(0, 0, "X");
+        } catch (const platform::EPlatformError& error) {
+          EXPECT_STREQ(error.what(), "the canvas font has no face of 11 points bold");
+          throw;
+        }
+      },
+      platform::EPlatformError);
+  canvas.Font.Size = 10;
+  canvas.Font.Style = platform::fsBold | platform::fsItalic;
+  EXPECT_THROW(canvas.TextExtent("X"), platform::EPlatformError);
+  canvas.Font.Style = platform::fsBold | platform::fsUnderline;
+  EXPECT_EQ(canvas.TextHeight("X"), 16);
+  canvas.Font.Faces = {};
+  EXPECT_THROW(canvas.TextExtent("X"), platform::EPlatformError);
+}
+
+// A kerned pair moves everything after its first character by the pair's adjustment.
+TEST_F(TextPathTest, AKernedPairMovesTheTextAfterIt) {
+  platform::TBitmapFace face = art::OverlayFaces()[0];
+  platform::TCanvas& canvas = Canvas({&face, 1}, 10, platform::clRed, platform::clWhite);
+  const int plain = canvas.TextWidth("AVA");
+  const platform::TKerningPair pairs[] = {{U'A', U'V', -3 * 64}, {U'V', U'A', 64 + 32}};
+  face.Kerning = pairs;
+  platform::TCanvas& kerned = Canvas({&face, 1}, 10, platform::clRed, platform::clWhite);
+  EXPECT_EQ(kerned.TextWidth("AVA"), plain - 3 + 1);
+  EXPECT_EQ(kerned.TextWidth("AAV"), plain - 3);
+  EXPECT_EQ(kerned.TextWidth("VAA"), plain + 1);
+}
+
+// A face whose tables point outside its coverage is never drawn from.
+TEST_F(TextPathTest, ADamagedFaceIsRefusedBeforeAnythingIsRead) {
+  const platform::TBitmapFace& good = art::OverlayFaces()[0];
+  ASSERT_TRUE(platform::WellFormed(good));
+  std::vector<platform::TBitmapGlyph> glyphs(good.Glyphs.begin(), good.Glyphs.end());
+  std::vector<platform::TKerningPair> kerning(good.Kerning.begin(), good.Kerning.end());
+  const auto damaged = [&](auto change) {
+    std::vector<platform::TBitmapGlyph> g = glyphs;
+    std::vector<platform::TKerningPair> k = kerning;
+    platform::TBitmapFace face = good;
+    change(face, g, k);
+    face.Glyphs = g;
+    face.Kerning = k;
+    return platform::WellFormed(face);
+  };
+  using Glyphs = std::vector<platform::TBitmapGlyph>;
+  using Pairs = std::vector<platform::TKerningPair>;
+  EXPECT_FALSE(damaged([](platform::TBitmapFace& f, Glyphs&, Pairs&) {
+    f.Coverage = f.Coverage.first(f.Coverage.size() - 1);
+  }));
+  EXPECT_FALSE(damaged([](platform::TBitmapFace&, Glyphs& g, Pairs&) { g[40].Coverage = ~0u; }));
+  EXPECT_FALSE(damaged([](platform::TBitmapFace&, Glyphs& g, Pairs&) { g[40].Height = -1; }));
+  EXPECT_FALSE(damaged([](platform::TBitmapFace& f, Glyphs&, Pairs&) { f.Missing.Width = 30000; }));
+  EXPECT_FALSE(damaged([](platform::TBitmapFace&, Glyphs& g, Pairs&) { std::swap(g[1], g[2]); }));
+  EXPECT_FALSE(damaged([](platform::TBitmapFace&, Glyphs&, Pairs& k) {
+    k = {{U'A', U'V', -64}, {U'A', U'T', -64}};
+  }));
+  EXPECT_TRUE(damaged([](platform::TBitmapFace&, Glyphs&, Pairs& k) {
+    k = {{U'A', U'T', -64}, {U'A', U'V', -64}};
+  }));
+  EXPECT_TRUE(damaged([](platform::TBitmapFace&, Glyphs&, Pairs&) {}));
+
+  platform::TBitmapFace face = good;
+  face.Coverage = face.Coverage.first(10);
+  platform::TCanvas& canvas = Canvas({&face, 1}, 10, platform::clRed, platform::clWhite);
+  EXPECT_THROW(canvas.TextOut(0, 0, "Bloqueado"), platform::EPlatformError);
 }
 
 }  // namespace

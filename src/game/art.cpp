@@ -1,7 +1,7 @@
 #include "art.h"
 
 // The files are assembled straight into read-only data, so the program reads no file at run
-// time. KELMORAN_ART_DIR, KELMORAN_FONT_FILE and KELMORAN_ICON_FILE come from the build.
+// time. KELMORAN_ART_DIR and KELMORAN_ICON_FILE come from the build.
 #if defined(__APPLE__)
 #define KELMORAN_SECTION ".const_data"
 #define KELMORAN_SYMBOL(name) "_" #name
@@ -34,7 +34,6 @@ KELMORAN_EMBED(kelmoran_deserto, KELMORAN_ART_DIR "/deserto.bmp")
 KELMORAN_EMBED(kelmoran_heroi, KELMORAN_ART_DIR "/Heroi.bmp")
 KELMORAN_EMBED(kelmoran_npc, KELMORAN_ART_DIR "/Npc.bmp")
 KELMORAN_EMBED(kelmoran_tree, KELMORAN_ART_DIR "/121.bmp")
-KELMORAN_EMBED(kelmoran_font_bold, KELMORAN_FONT_FILE)
 KELMORAN_EMBED(kelmoran_window_icon, KELMORAN_ICON_FILE)
 }  // namespace
 
@@ -45,7 +44,7 @@ std::span<const std::byte> DesertoBmp() { return kelmoran_deserto_span(); }
 std::span<const std::byte> HeroiBmp() { return kelmoran_heroi_span(); }
 std::span<const std::byte> NpcBmp() { return kelmoran_npc_span(); }
 std::span<const std::byte> TreeBmp() { return kelmoran_tree_span(); }
-std::span<const std::byte> OverlayFontBold() { return kelmoran_font_bold_span(); }
+std::span<const platform::TBitmapFace> OverlayFaces() { return {&OverlayFaceBold10, 1}; }
 std::span<const std::byte> WindowIconBmp() { return kelmoran_window_icon_span(); }
 
 }  // namespace art

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <span>
 
+#include "platform/bitmap_font.h"
+
 // The pictures and the overlay font, built into the executable.
 namespace art {
 
@@ -11,7 +13,9 @@ std::span<const std::byte> DesertoBmp();
 std::span<const std::byte> HeroiBmp();
 std::span<const std::byte> NpcBmp();
 std::span<const std::byte> TreeBmp();
-std::span<const std::byte> OverlayFontBold();
+// DejaVu Sans Bold at 10 points and 96 pixels per inch, rasterized by the build.
+extern const platform::TBitmapFace OverlayFaceBold10;
+std::span<const platform::TBitmapFace> OverlayFaces();
 std::span<const std::byte> WindowIconBmp();
 
 }  // namespace art

@@ -61,7 +61,7 @@ void TMainForm::ApplyStoredDefinition() {
   Draw.SurfaceHeight = d.DrawSurfaceHeight;
   Draw.WaitVBlank = d.DrawWaitVBlank;
   Draw.Center = d.DrawCenter;
-  Draw.Surface().DefaultFont.Faces.Bold = art::OverlayFontBold();
+  Draw.Surface().DefaultFont.Faces = art::OverlayFaces();
   Draw.OnInitialize = [this](TObject* s) { DrawInitialize(s); };
   Draw.OnKeyDown = OnKeyDown;
   Draw.OnKeyUp = OnKeyUp;

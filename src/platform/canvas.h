@@ -6,6 +6,7 @@
 #include <span>
 #include <string_view>
 
+#include "bitmap_font.h"
 #include "object.h"
 
 struct SDL_Surface;
@@ -18,31 +19,21 @@ constexpr TColor clBlack = 0x000000;
 constexpr TColor clRed = 0x0000FF;
 constexpr TColor clWhite = 0xFFFFFF;
 
-enum TFontStyle : std::uint8_t { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
-using TFontStyles = std::uint8_t;
-
-// The TrueType files a font draws with, as bytes held by the program. A style without a face
-// of its own is drawn from the regular face, emboldened or slanted by the renderer.
-struct TFontFaces {
-  std::span<const std::byte> Regular;
-  std::span<const std::byte> Bold;
-};
-
 class TFont {
  public:
   TColor Color = clBlack;
   TFontStyles Style = 0;
   int Size = 8;  // points
   int PixelsPerInch = 96;
-  TFontFaces Faces;
+  // The faces the font can draw with; text takes the one of its size and of its bold and
+  // italic style. Underline and strike-out are not drawn.
+  std::span<const TBitmapFace> Faces;
 };
 
-enum class TBrushStyle : std::uint8_t { bsSolid, bsClear };
-
+// Text is always drawn on an opaque box in the brush's colour.
 class TBrush {
  public:
   TColor Color = clWhite;
-  TBrushStyle Style = TBrushStyle::bsSolid;
 };
 
 struct TSize {
@@ -52,8 +43,7 @@ struct TSize {
 
 class TDirectDrawSurface;
 
-// Text on a drawing surface. With a solid brush each text is drawn on an opaque box of its
-// own extent in the brush colour.
+// Text on a drawing surface, each text on an opaque box of its own extent in the brush colour.
 class TCanvas {
  public:
   explicit TCanvas(TDirectDrawSurface& surface);

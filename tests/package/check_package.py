@@ -26,7 +26,7 @@ DESKTOP_ENTRY = {
     "Categories": "Game;",
     "StartupWMClass": "Kelmoran",
 }
-DEPENDS = ["libsdl2-2.0-0", "libsdl2-ttf-2.0-0"]
+DEPENDS = ["libsdl2-2.0-0"]
 # The C and C++ runtimes every Debian system has.
 BASE_PACKAGES = {"libc6", "libstdc++6", "libgcc-s1"}
 FRAME_W, FRAME_H = 32, 48

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+namespace platform {
+
+enum TFontStyle : std::uint8_t { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
+using TFontStyles = std::uint8_t;
+
+// One character of a typeface rasterized ahead of time, as the TrueType renderer drew it.
+struct TBitmapGlyph {
+  char32_t CodePoint = 0;
+  std::int32_t Advance = 0;  // pen advance in 1/64 pixel
+  // The glyph's box as the renderer measures it: left of and above the pen on the baseline.
+  std::int16_t BoxLeft = 0;
+  std::int16_t BoxWidth = 0;
+  std::int16_t BoxTop = 0;
+  std::int16_t BoxRows = 0;
+  // Its inked pixels, placed from the pen on the line's top row, Width x Height coverage bytes
+  // starting at Coverage.
+  std::int16_t Left = 0;
+  std::int16_t Top = 0;
+  std::int16_t Width = 0;
+  std::int16_t Height = 0;
+  std::uint32_t Coverage = 0;
+};
+
+// What the pen moves by, in 1/64 pixel, after First when Second follows it.
+struct TKerningPair {
+  char32_t First = 0;
+  char32_t Second = 0;
+  std::int32_t Adjust = 0;
+};
+
+// A typeface at one size and style, rasterized when the program is built so that drawing text
+// needs no font renderer at run time. Text lays out as its characters' advances plus the
+// kerning of each pair; a character the face does not hold is drawn as Missing.
+struct TBitmapFace {
+  int Size = 0;  // points
+  int PixelsPerInch = 0;
+  TFontStyles Style = 0;  // fsBold and fsItalic only
+  int Ascent = 0;
+  int Height = 0;
+  TBitmapGlyph Missing;
+  std::span<const TBitmapGlyph> Glyphs;   // ascending by CodePoint
+  std::span<const TKerningPair> Kerning;  // ascending by (First, Second)
+  std::span<const std::uint8_t> Coverage;
+};
+
+// False when a glyph's coverage lies outside the face's bytes, a box is negative or the
+// tables are out of order; such a face is never drawn from.
+bool WellFormed(const TBitmapFace& face);
+
+}  // namespace platform

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bitmap_font.h"
+
+namespace platform {
+
+// A bitmap face together with the tables it views.
+class TBakedFace {
+ public:
+  TBakedFace() = default;
+  TBakedFace(const TBakedFace&) = delete;
+  TBakedFace& operator=(const TBakedFace&) = delete;
+  TBakedFace(TBakedFace&&) = default;
+  TBakedFace& operator=(TBakedFace&&) = default;
+
+  TBitmapFace Face() const {
+    TBitmapFace face = Metrics;
+    face.Glyphs = Glyphs;
+    face.Kerning = Kerning;
+    face.Coverage = Coverage;
+    return face;
+  }
+
+  TBitmapFace Metrics;  // everything but the tables
+  std::vector<TBitmapGlyph> Glyphs;
+  std::vector<TKerningPair> Kerning;
+  std::vector<std::uint8_t> Coverage;
+};
+
+// The given characters of a TrueType face as SDL_ttf draws them shaded at this size: each one's
+// coverage and box, its advance and the kerning of every pair, measured with the HarfBuzz
+// shaping SDL_ttf uses. Characters the face lacks, or that the shaper does not give as a glyph
+// of their own, are left out: they draw as the face's missing-glyph box, which is baked too.
+// Style only labels the face; the TrueType bytes must already be that style. Throws
+// EPlatformError when the face cannot be opened, or when it shapes some pair of the characters
+// other than by kerning alone (a ligature, a mark, a vertical shift), which a bitmap face cannot
+// reproduce.
+TBakedFace BakeFace(std::span<const std::byte> trueType, int size, int pixelsPerInch,
+                    TFontStyles style, std::span<const char32_t> characters);
+
+// C++ source that defines `const platform::TBitmapFace <name>` holding the face, where name
+// may be qualified by namespaces ("art::OverlayFace").
+std::string FaceSource(const TBakedFace& baked, std::string_view qualifiedName,
+                       std::string_view origin);
+
+}  // namespace platform
