@@ -6,18 +6,6 @@
 
 namespace platform {
 
-namespace {
-
-// Whole part of a position, truncated toward zero; kept inside int for any value.
-int WholePixels(double value) {
-  if (!(value == value)) return 0;
-  constexpr double lowest = std::numeric_limits<int>::min();
-  constexpr double highest = std::numeric_limits<int>::max();
-  return static_cast<int>(std::clamp(value, lowest, highest));
-}
-
-}  // namespace
-
 TSpriteEngine::~TSpriteEngine() {
   while (!sprites_.empty()) delete sprites_.back();
 }
@@ -38,12 +26,6 @@ TSprite::~TSprite() { engine_.Remove(this); }
 void TSprite::OnContact(TSprite*, bool&) {}
 
 void TSprite::Move(int) {}
-
-TRect TSprite::SpriteRect() const {
-  const int left = WholePixels(X);
-  const int top = WholePixels(Y);
-  return TRect{left, top, left + Width, top + Height};
-}
 
 bool TSprite::ContactTest(TSprite*) { return true; }
 
@@ -75,10 +57,11 @@ void TImageSprite::SetImage(TPictureCollectionItem* image) {
 void TImageSprite::Move(int count) {
   Phase = Phase + FrameSpeed * count;
   if (Looped) {
-    if (FrameCount > 0) {
+    // A phase already inside the loop is its own remainder; only the others need dividing.
+    if (FrameCount > 0 && !(Phase >= 0 && Phase < FrameCount)) {
       Phase = Phase - std::trunc(Phase / FrameCount) * FrameCount;
       if (Phase < 0) Phase = Phase + FrameCount;
-    } else {
+    } else if (FrameCount <= 0) {
       Phase = 0.0;
     }
   } else {

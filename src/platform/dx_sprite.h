@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <limits>
 #include <vector>
 
 #include "dx_draw.h"
@@ -54,8 +56,22 @@ class TSprite : public TObject {
   virtual void OnContact(TSprite* other, bool& done);
   virtual void DrawFrame() {}
   virtual void Move(int count);
-  virtual TRect SpriteRect() const;
+  // The position's whole pixels, truncated toward zero, and the sprite's size. Not virtual:
+  // contact checks ask every sprite for it.
+  TRect SpriteRect() const {
+    const int left = WholePixels(X);
+    const int top = WholePixels(Y);
+    return TRect{left, top, left + Width, top + Height};
+  }
   virtual bool ContactTest(TSprite* other);
+
+  // Whole part of a position, truncated toward zero; kept inside int for any value.
+  static int WholePixels(double value) {
+    if (!(value == value)) return 0;
+    constexpr double lowest = std::numeric_limits<int>::min();
+    constexpr double highest = std::numeric_limits<int>::max();
+    return static_cast<int>(std::clamp(value, lowest, highest));
+  }
 
   TSpriteEngine& Engine() const { return engine_; }
 
