@@ -40,6 +40,12 @@ std::string Utf8(char32_t point) {
   return out;
 }
 
+std::string CodePointName(char32_t point) {
+  char name[16];
+  std::snprintf(name, sizeof name, "U+%04lX", static_cast<unsigned long>(point));
+  return name;
+}
+
 std::int16_t Narrow(int value) {
   if (value < std::numeric_limits<std::int16_t>::min() ||
       value > std::numeric_limits<std::int16_t>::max()) {
@@ -241,8 +247,7 @@ TBakedFace BakeFace(std::span<const std::byte> trueType, int size, int pixelsPer
                          positions[0].y_advance == 0 && positions[1].y_advance == 0 &&
                          positions[1].x_advance == second.Advance;
       if (!plain) {
-        Fail("U+" + std::to_string(static_cast<unsigned long>(first.CodePoint)) + " U+" +
-             std::to_string(static_cast<unsigned long>(second.CodePoint)) +
+        Fail(CodePointName(first.CodePoint) + " " + CodePointName(second.CodePoint) +
              " shape as more than a kerned pair");
       }
       if (positions[0].x_advance != first.Advance) {
@@ -276,26 +281,32 @@ std::string FaceSource(const TBakedFace& baked, std::string_view qualifiedName,
   std::string out;
   out += "// Made by kelmoran-bake-font from " + std::string(origin) + "; do not edit.\n";
   out += "#include <cstdint>\n\n#include \"platform/bitmap_font.h\"\n\nnamespace {\n\n";
-  out += "constexpr std::uint8_t FaceCoverage[] = {";
-  for (std::size_t i = 0; i < baked.Coverage.size(); ++i) {
-    out += (i % 24 == 0 ? "\n   " : "");
-    out += " " + std::to_string(baked.Coverage[i]) + ",";
+  // Only the tables the face has: an empty array is not C++.
+  if (!baked.Coverage.empty()) {
+    out += "constexpr std::uint8_t FaceCoverage[] = {";
+    for (std::size_t i = 0; i < baked.Coverage.size(); ++i) {
+      out += (i % 24 == 0 ? "\n   " : "");
+      out += " " + std::to_string(baked.Coverage[i]) + ",";
+    }
+    out += "\n};\n\n";
   }
-  if (baked.Coverage.empty()) out += "0";
-  out += "\n};\n\nconstexpr platform::TBitmapGlyph FaceGlyphs[] = {\n";
-  for (const TBitmapGlyph& g : baked.Glyphs) out += "    " + glyphSource(g) + ",\n";
-  if (baked.Glyphs.empty()) out += "    {},\n";
-  out += "};\n\nconstexpr platform::TKerningPair FaceKerning[] = {\n";
-  for (const TKerningPair& k : baked.Kerning) {
-    out += "    {0x" + [&] {
-      char text[64];
-      std::snprintf(text, sizeof text, "%lX, 0x%lX, %ld", static_cast<unsigned long>(k.First),
-                    static_cast<unsigned long>(k.Second), static_cast<long>(k.Adjust));
-      return std::string(text);
-    }() + "},\n";
+  if (!baked.Glyphs.empty()) {
+    out += "constexpr platform::TBitmapGlyph FaceGlyphs[] = {\n";
+    for (const TBitmapGlyph& g : baked.Glyphs) out += "    " + glyphSource(g) + ",\n";
+    out += "};\n\n";
   }
-  if (baked.Kerning.empty()) out += "    {},\n";
-  out += "};\n\n}  // namespace\n\n";
+  if (!baked.Kerning.empty()) {
+    out += "constexpr platform::TKerningPair FaceKerning[] = {\n";
+    for (const TKerningPair& k : baked.Kerning) {
+      char text[80];
+      std::snprintf(text, sizeof text, "    {0x%lX, 0x%lX, %ld},\n",
+                    static_cast<unsigned long>(k.First), static_cast<unsigned long>(k.Second),
+                    static_cast<long>(k.Adjust));
+      out += text;
+    }
+    out += "};\n\n";
+  }
+  out += "}  // namespace\n\n";
   for (const std::string_view space : namespaces) out += "namespace " + std::string(space) + " {\n";
   out += "\nextern const platform::TBitmapFace " + std::string(name) + ";\n";
   out += "const platform::TBitmapFace " + std::string(name) + " = {\n";
