@@ -36,10 +36,12 @@ int TSprite::CheckContacts() {
   for (int i = 0; i < engine_.Count() && !done; ++i) {
     TSprite* other = engine_.Items(i);
     if (other == this) continue;
-    const TRect rect = other->SpriteRect();
-    const bool overlaps = rect.Left < own.Right && rect.Right > own.Left &&
-                          rect.Top < own.Bottom && rect.Bottom > own.Top;
-    if (overlaps && ContactTest(other) && other->ContactTest(this)) {
+    // Across first: most sprites are ruled out without working out their row.
+    const int left = WholePixels(other->X);
+    if (!(left < own.Right && left + other->Width > own.Left)) continue;
+    const int top = WholePixels(other->Y);
+    if (!(top < own.Bottom && top + other->Height > own.Top)) continue;
+    if (ContactTest(other) && other->ContactTest(this)) {
       ++contacts;
       OnContact(other, done);
     }
