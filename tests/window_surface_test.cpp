@@ -107,6 +107,20 @@ TEST(WindowSurfaceTest, TheWindowShowsTheSameFramesAsWhenASurfaceOfItsOwnIsCopie
   }
 }
 
+// A fill waits for the pixels to be needed; showing the frame needs them, even when nothing
+// else was drawn after it.
+TEST_F(GameTest, AFrameOfOnlyAFillIsShownFilled) {
+  Tick();
+  ASSERT_TRUE(Form().Draw.Surface().Adopted());
+  Form().Draw.Surface().Fill(0x00336699);
+  Form().Draw.Flip();
+  const TFrame shown = Shown(Form());
+  ASSERT_EQ(shown.Width, ClientWidth);
+  EXPECT_EQ(shown.At(0, 0), 0x336699u);
+  EXPECT_EQ(shown.At(ClientWidth / 2, ClientHeight / 2), 0x336699u);
+  EXPECT_EQ(shown.At(ClientWidth - 1, ClientHeight - 1), 0x336699u);
+}
+
 // A repaint shows the last frame again, whichever surface it was drawn on.
 TEST_F(GameTest, ARepaintShowsTheLastFrameAgain) {
   struct TCase {

@@ -20,45 +20,109 @@ void TDirectDrawSurface::Free() {
   if (owned_) SDL_FreeSurface(surface_);
   surface_ = nullptr;
   owned_ = true;
+  fillDeferred_ = false;
 }
 
 int TDirectDrawSurface::Width() const { return surface_ ? surface_->w : 0; }
 
 int TDirectDrawSurface::Height() const { return surface_ ? surface_->h : 0; }
 
-// As SDL_FillRect over the clip rectangle, written as plain stores: a whole frame of black is
-// one memset.
+// As SDL_FillRect over the clip rectangle, written as plain stores. A fill of the whole surface
+// is deferred (see HandleToCover).
 void TDirectDrawSurface::Fill(std::uint32_t color) {
   if (!surface_) return;
+  const SDL_Rect& clip = surface_->clip_rect;
+  const bool whole = clip.x == 0 && clip.y == 0 && clip.w == surface_->w && clip.h == surface_->h;
+  if (whole && surface_->format->BytesPerPixel == 4 && !SDL_MUSTLOCK(surface_)) {
+    fillColor_ = color;
+    fillDeferred_ = true;
+    bandCount_ = 0;
+    return;
+  }
+  WriteDeferredFill();
   if (surface_->format->BytesPerPixel != 4 || SDL_MUSTLOCK(surface_)) {
     SDL_FillRect(surface_, nullptr, color);
     return;
   }
-  const SDL_Rect& clip = surface_->clip_rect;
-  if (clip.w <= 0 || clip.h <= 0) return;
+  FillRect(clip.x, clip.y, clip.x + clip.w, clip.y + clip.h, color);
+}
+
+SDL_Surface* TDirectDrawSurface::HandleToCover(const SDL_Rect& area) {
+  if (!fillDeferred_) return surface_;
+  const int left = std::max(area.x, 0), right = std::min(area.x + area.w, surface_->w);
+  const int top = std::max(area.y, 0), bottom = std::min(area.y + area.h, surface_->h);
+  if (left >= right || top >= bottom) return surface_;
+  for (int i = 0; i < bandCount_; ++i) {
+    TCoveredBand& band = bands_[static_cast<std::size_t>(i)];
+    if (band.Top == top && band.Bottom == bottom) {
+      // A gap between the band's span and this copy is filled now, so the span stays one span.
+      if (left > band.Right) FillRect(band.Right, top, left, bottom, fillColor_);
+      if (right < band.Left) FillRect(right, top, band.Left, bottom, fillColor_);
+      band.Left = std::min(band.Left, left);
+      band.Right = std::max(band.Right, right);
+      return surface_;
+    }
+    if (top < band.Bottom && bottom > band.Top) {
+      // Rows shared unevenly with another band: no longer worth deferring.
+      WriteDeferredFill();
+      return surface_;
+    }
+  }
+  if (bandCount_ == static_cast<int>(bands_.size())) {
+    WriteDeferredFill();
+    return surface_;
+  }
+  bands_[static_cast<std::size_t>(bandCount_++)] = TCoveredBand{top, bottom, left, right};
+  return surface_;
+}
+
+void TDirectDrawSurface::FillRect(int left, int top, int right, int bottom,
+                                  std::uint32_t color) const {
+  if (left >= right || top >= bottom) return;
   auto* first = static_cast<std::uint8_t*>(surface_->pixels) +
-                static_cast<std::ptrdiff_t>(clip.y) * surface_->pitch + clip.x * 4;
+                static_cast<std::ptrdiff_t>(top) * surface_->pitch;
   const bool sameBytes = color == 0 || color == 0xFFFFFFFFu;
-  const bool whole = clip.x == 0 && clip.w == surface_->w && surface_->pitch == surface_->w * 4;
-  if (sameBytes && whole) {
+  if (sameBytes && left == 0 && right == surface_->w && surface_->pitch == surface_->w * 4) {
     std::memset(first, static_cast<int>(color & 0xFF),
-                static_cast<std::size_t>(surface_->pitch) * static_cast<std::size_t>(clip.h));
+                static_cast<std::size_t>(surface_->pitch) * static_cast<std::size_t>(bottom - top));
     return;
   }
-  for (int row = 0; row < clip.h; ++row) {
-    auto* pixels = first + static_cast<std::ptrdiff_t>(row) * surface_->pitch;
-    std::fill_n(reinterpret_cast<std::uint32_t*>(pixels), clip.w, color);
+  for (int row = top; row < bottom; ++row) {
+    auto* pixels = reinterpret_cast<std::uint32_t*>(first) + left;
+    std::fill(pixels, pixels + (right - left), color);
+    first += surface_->pitch;
   }
+}
+
+void TDirectDrawSurface::WriteDeferredFill() const {
+  if (!fillDeferred_) return;
+  fillDeferred_ = false;
+  if (!surface_) return;
+  // Bands never share rows; in order of their rows, the rows between them are filled whole.
+  std::array<TCoveredBand, 32> bands = bands_;
+  std::sort(bands.begin(), bands.begin() + bandCount_,
+            [](const TCoveredBand& a, const TCoveredBand& b) { return a.Top < b.Top; });
+  int row = 0;
+  for (int i = 0; i < bandCount_; ++i) {
+    const TCoveredBand& band = bands[static_cast<std::size_t>(i)];
+    FillRect(0, row, surface_->w, band.Top, fillColor_);
+    FillRect(0, band.Top, band.Left, band.Bottom, fillColor_);
+    FillRect(band.Right, band.Top, surface_->w, band.Bottom, fillColor_);
+    row = band.Bottom;
+  }
+  FillRect(0, row, surface_->w, surface_->h, fillColor_);
 }
 
 std::uint32_t TDirectDrawSurface::Pixel(int x, int y) const {
   if (!surface_ || x < 0 || y < 0 || x >= surface_->w || y >= surface_->h) return 0;
+  WriteDeferredFill();
   const auto* row = static_cast<const std::uint8_t*>(surface_->pixels) +
                     static_cast<std::ptrdiff_t>(y) * surface_->pitch;
   return reinterpret_cast<const std::uint32_t*>(row)[x] & 0xFFFFFF;
 }
 
 void TDirectDrawSurface::SaveToBmp(const std::string& path) const {
+  WriteDeferredFill();
   if (!surface_ || SDL_SaveBMP(surface_, path.c_str()) != 0) {
     throw EPlatformError("cannot save '" + path + "': " + SDL_GetError());
   }
@@ -92,6 +156,7 @@ void TDirectDrawSurface::Adopt(SDL_Surface* borrowed, bool clear) {
 
 void TDirectDrawSurface::KeepOwnCopy() {
   if (!Adopted()) return;
+  WriteDeferredFill();
   SDL_Surface* fresh =
       SDL_CreateRGBSurfaceWithFormat(0, surface_->w, surface_->h, 32, SDL_PIXELFORMAT_XRGB8888);
   if (!fresh) throw EPlatformError(std::string("cannot create the back surface: ") + SDL_GetError());
@@ -187,6 +252,7 @@ void TDXDraw::Flip() {
   if (!CanDraw()) return;
   SDL_Window* window = Parent().Window();
   if (surface_.Adopted()) {
+    surface_.WriteDeferredFill();
     if (SDL_UpdateWindowSurface(window) == 0) return;
     // The window dropped its surface, resized before we heard of it: the frame moves to a
     // surface of its own, which the window surface is then fetched again and shown from.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -9,6 +10,7 @@
 #include "control.h"
 
 struct SDL_Surface;
+struct SDL_Rect;
 
 namespace platform {
 
@@ -23,6 +25,7 @@ class TDirectDrawSurface {
 
   int Width() const;
   int Height() const;
+  // Fills the clip rectangle; a fill of the whole surface is written only when needed.
   void Fill(std::uint32_t color);
   // 0x00RRGGBB of one pixel, 0 outside the surface.
   std::uint32_t Pixel(int x, int y) const;
@@ -41,14 +44,35 @@ class TDirectDrawSurface {
   // Moves the pixels of an adopted surface into a surface of its own.
   void KeepOwnCopy();
   bool Adopted() const { return surface_ && !owned_; }
-  SDL_Surface* Handle() const { return surface_; }
+  // The pixels, to draw on or read with SDL; a fill still deferred is written first.
+  SDL_Surface* Handle() {
+    WriteDeferredFill();
+    return surface_;
+  }
+  // The surface for its size, format and clip rectangle only; its pixels may be stale.
+  const SDL_Surface* Peek() const { return surface_; }
+  // The pixels for a copy that will overwrite every pixel of area, which lies inside the clip
+  // rectangle: a fill still deferred is written around the area rather than under it.
+  SDL_Surface* HandleToCover(const SDL_Rect& area);
+  void WriteDeferredFill() const;
 
  private:
   void Free();
+  void FillRect(int left, int top, int right, int bottom, std::uint32_t color) const;
 
   SDL_Surface* surface_ = nullptr;
   bool owned_ = true;
   std::unique_ptr<TCanvas> canvas_;
+  // A frame usually starts with a fill of the whole surface that opaque tiles then cover almost
+  // entirely, so the fill waits. Opaque copies are noted as bands of rows, each with the one
+  // span of columns copied over since; the rest is filled only when the pixels are needed.
+  struct TCoveredBand {
+    int Top, Bottom, Left, Right;
+  };
+  mutable bool fillDeferred_ = false;
+  std::uint32_t fillColor_ = 0;
+  std::array<TCoveredBand, 32> bands_{};
+  int bandCount_ = 0;
 };
 
 class TDXDraw;

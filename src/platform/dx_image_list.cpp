@@ -73,10 +73,15 @@ void CopyWideRows(std::uint8_t* out, std::ptrdiff_t outPitch, const std::uint8_t
   }
 }
 
-// The rows of one rectangle copied as SDL_BlitSurface would copy them, clipped first to the
-// source and then to the target's clip rectangle; the ground tiles come this way, and it
-// spares the general blitter's set-up for every one of them.
-void CopyPixels(const SDL_Surface* source, SDL_Rect from, SDL_Surface* target, int x, int y) {
+// One rectangle of a source clipped as SDL_BlitSurface clips it, first to the source and then
+// to the target's clip rectangle: From is what is read, To where it lands.
+struct TClippedCopy {
+  SDL_Rect From;
+  SDL_Rect To;
+};
+
+TClippedCopy ClipCopy(const SDL_Surface* source, SDL_Rect from, const SDL_Surface* target, int x,
+                      int y) {
   if (from.x < 0) {
     from.w += from.x;
     x -= from.x;
@@ -102,6 +107,14 @@ void CopyPixels(const SDL_Surface* source, SDL_Rect from, SDL_Surface* target, i
   }
   from.w = std::min(from.w, clip.x + clip.w - x);
   from.h = std::min(from.h, clip.y + clip.h - y);
+  return TClippedCopy{from, SDL_Rect{x, y, std::max(from.w, 0), std::max(from.h, 0)}};
+}
+
+// The rows of a clipped rectangle copied as SDL_BlitSurface would copy them; the ground tiles
+// come this way, and it spares the general blitter's set-up for every one of them.
+void CopyPixels(const SDL_Surface* source, const TClippedCopy& copy, SDL_Surface* target) {
+  const SDL_Rect& from = copy.From;
+  const int x = copy.To.x, y = copy.To.y;
   if (from.w <= 0 || from.h <= 0) return;
   const std::ptrdiff_t inPitch = source->pitch;
   const std::ptrdiff_t outPitch = target->pitch;
@@ -165,7 +178,7 @@ TRect TPictureCollectionItem::PatternRect(int pattern) const {
 }
 
 void TPictureCollectionItem::SetUp(const TDirectDrawSurface& surface) {
-  SDL_Surface* target = surface.Handle();
+  const SDL_Surface* target = surface.Peek();
   if (!target) return;
   SDL_Surface* converted = SDL_ConvertSurface(picture_, target->format, 0);
   if (!converted) throw EPlatformError("Image '" + Name + "' cannot be set up: " + SDL_GetError());
@@ -197,19 +210,20 @@ const TPictureCollectionItem::TPatternGrid& TPictureCollectionItem::Grid() const
 }
 
 void TPictureCollectionItem::Draw(TDirectDrawSurface& dest, int x, int y, int pattern) const {
-  SDL_Surface* target = dest.Handle();
-  if (!converted_ || !target || pattern < 0) return;
+  const SDL_Surface* peek = dest.Peek();
+  if (!converted_ || !peek || pattern < 0) return;
   const std::vector<TRect>& rects = Grid().Rects;
   if (static_cast<std::size_t>(pattern) >= rects.size()) return;
   const TRect& rect = rects[static_cast<std::size_t>(pattern)];
   SDL_Rect source{rect.Left, rect.Top, rect.Right - rect.Left, rect.Bottom - rect.Top};
-  if (plainCopy_ && target->format->format == converted_->format->format &&
-      !SDL_MUSTLOCK(target)) {
-    CopyPixels(converted_, source, target, x, y);
+  if (plainCopy_ && peek->format->format == converted_->format->format && !SDL_MUSTLOCK(peek)) {
+    // An opaque copy overwrites its whole rectangle, which a deferred fill can skip.
+    const TClippedCopy copy = ClipCopy(converted_, source, peek, x, y);
+    CopyPixels(converted_, copy, dest.HandleToCover(copy.To));
     return;
   }
   SDL_Rect place{x, y, source.w, source.h};
-  SDL_BlitSurface(converted_, &source, target, &place);
+  SDL_BlitSurface(converted_, &source, dest.Handle(), &place);
 }
 
 TDXImageList::TDXImageList(TDXDraw& draw) { draw.AddLink(this); }
