@@ -1,6 +1,8 @@
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -134,6 +136,37 @@ TEST_F(PictureDrawingTest, AnotherKeyColourIsLeftOutInsteadOfBlack) {
   EXPECT_EQ(At(0, 4), Backdrop);
   EXPECT_EQ(At(1, 4), 0u);
   EXPECT_EQ(At(0, 5), Coded(0, 5));
+}
+
+// A surface of another pixel format than the one the picture was set up for gets what SDL's
+// keyed blit of the picture gives it.
+TEST_F(PictureDrawingTest, AKeyedPictureDrawsOnASurfaceOfAnotherFormatAsSdlBlitsIt) {
+  SDL_Surface* ours = SDL_CreateRGBSurfaceWithFormat(0, SurfaceWidth, SurfaceHeight, 16,
+                                                     SDL_PIXELFORMAT_RGB565);
+  SDL_Surface* theirs = SDL_CreateRGBSurfaceWithFormat(0, SurfaceWidth, SurfaceHeight, 16,
+                                                       SDL_PIXELFORMAT_RGB565);
+  const std::vector<std::byte> bmp = BmpBytes(16, 16, [](int x, int y) {
+    return x % 4 == 1 ? 0u : Coded(x, y);
+  });
+  SDL_Surface* picture = SDL_LoadBMP_RW(SDL_RWFromConstMem(bmp.data(), static_cast<int>(bmp.size())), 1);
+  ASSERT_TRUE(ours && theirs && picture);
+  SDL_SetColorKey(picture, SDL_TRUE, SDL_MapRGB(picture->format, 0, 0, 0));
+  SDL_FillRect(ours, nullptr, 0x1234);
+  SDL_FillRect(theirs, nullptr, 0x1234);
+  platform::TDirectDrawSurface other;
+  other.Adopt(ours, false);
+  Item("Keyed").Draw(other, -3, 5, 1);
+  SDL_Rect from{8, 0, 8, 8}, place{-3, 5, 8, 8};
+  SDL_BlitSurface(picture, &from, theirs, &place);
+  for (int y = 0; y < SurfaceHeight; ++y) {
+    ASSERT_EQ(std::memcmp(static_cast<std::uint8_t*>(ours->pixels) + y * ours->pitch,
+                          static_cast<std::uint8_t*>(theirs->pixels) + y * theirs->pitch,
+                          SurfaceWidth * 2), 0) << "row " << y;
+  }
+  other.Adopt(nullptr, false);
+  SDL_FreeSurface(picture);
+  SDL_FreeSurface(ours);
+  SDL_FreeSurface(theirs);
 }
 
 TEST_F(PictureDrawingTest, PatternsThePictureDoesNotHaveDrawNothing) {

@@ -80,8 +80,8 @@ struct TClippedCopy {
   SDL_Rect To;
 };
 
-TClippedCopy ClipCopy(const SDL_Surface* source, SDL_Rect from, const SDL_Surface* target, int x,
-                      int y) {
+TClippedCopy ClipCopy(int sourceWidth, int sourceHeight, SDL_Rect from, const SDL_Surface* target,
+                      int x, int y) {
   if (from.x < 0) {
     from.w += from.x;
     x -= from.x;
@@ -92,8 +92,8 @@ TClippedCopy ClipCopy(const SDL_Surface* source, SDL_Rect from, const SDL_Surfac
     y -= from.y;
     from.y = 0;
   }
-  from.w = std::min(from.w, source->w - from.x);
-  from.h = std::min(from.h, source->h - from.y);
+  from.w = std::min(from.w, sourceWidth - from.x);
+  from.h = std::min(from.h, sourceHeight - from.y);
   const SDL_Rect& clip = target->clip_rect;
   if (x < clip.x) {
     from.w -= clip.x - x;
@@ -182,16 +182,89 @@ void TPictureCollectionItem::SetUp(const TDirectDrawSurface& surface) {
   if (!target) return;
   SDL_Surface* converted = SDL_ConvertSurface(picture_, target->format, 0);
   if (!converted) throw EPlatformError("Image '" + Name + "' cannot be set up: " + SDL_GetError());
+  SDL_FreeSurface(converted_);
+  converted_ = nullptr;
+  keyedFormat_ = 0;
   if (Transparent) {
     const Uint32 key = SDL_MapRGB(converted->format, TransparentColor & 0xFF,
                                   (TransparentColor >> 8) & 0xFF, (TransparentColor >> 16) & 0xFF);
+    if (converted->format->BytesPerPixel == 4) {
+      KeepOpaqueRuns(converted, key);
+      SDL_FreeSurface(converted);
+      plainCopy_ = false;
+      return;
+    }
     SDL_SetColorKey(converted, SDL_TRUE, key);
     // Run-length coding makes skipping the transparent pixels nearly free.
     SDL_SetSurfaceRLE(converted, 1);
   }
-  SDL_FreeSurface(converted_);
   converted_ = converted;
   plainCopy_ = !SDL_MUSTLOCK(converted_) && IsPlainCopy(converted_, target);
+}
+
+// A pixel is left out where it equals the key in every bit but alpha's, as SDL's keyed blits
+// compare.
+void TPictureCollectionItem::KeepOpaqueRuns(SDL_Surface* converted, std::uint32_t key) {
+  const Uint32 compared = ~converted->format->Amask;
+  runs_.clear();
+  opaque_.clear();
+  rowRuns_.assign(1, 0);
+  if (SDL_LockSurface(converted) != 0) {
+    throw EPlatformError("Image '" + Name + "' cannot be set up: " + SDL_GetError());
+  }
+  for (int y = 0; y < converted->h; ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(
+        static_cast<const std::uint8_t*>(converted->pixels) +
+        static_cast<std::ptrdiff_t>(y) * converted->pitch);
+    for (int x = 0; x < converted->w;) {
+      if ((row[x] & compared) == (key & compared)) {
+        ++x;
+        continue;
+      }
+      const int left = x;
+      while (x < converted->w && (row[x] & compared) != (key & compared)) ++x;
+      runs_.push_back(TRun{left, x, opaque_.size()});
+      opaque_.insert(opaque_.end(), row + left, row + x);
+    }
+    rowRuns_.push_back(runs_.size());
+  }
+  SDL_UnlockSurface(converted);
+  keyedFormat_ = converted->format->format;
+}
+
+void TPictureCollectionItem::DrawKeyed(TDirectDrawSurface& dest, const SDL_Rect& source, int x,
+                                       int y) const {
+  const SDL_Surface* peek = dest.Peek();
+  if (peek->format->format != keyedFormat_ || SDL_MUSTLOCK(peek)) {
+    // A surface of another kind than the picture was set up for: converted for this draw.
+    SDL_Surface* once = SDL_ConvertSurface(picture_, peek->format, 0);
+    if (!once) return;
+    SDL_SetColorKey(once, SDL_TRUE,
+                    SDL_MapRGB(once->format, TransparentColor & 0xFF,
+                               (TransparentColor >> 8) & 0xFF, (TransparentColor >> 16) & 0xFF));
+    SDL_Rect from = source;
+    SDL_Rect place{x, y, source.w, source.h};
+    SDL_BlitSurface(once, &from, dest.Handle(), &place);
+    SDL_FreeSurface(once);
+    return;
+  }
+  const TClippedCopy copy = ClipCopy(Width(), Height(), source, peek, x, y);
+  if (copy.From.w <= 0 || copy.From.h <= 0) return;
+  SDL_Surface* target = dest.Handle();
+  const int first = copy.From.x, last = copy.From.x + copy.From.w;
+  for (int v = 0; v < copy.From.h; ++v) {
+    const auto row = static_cast<std::size_t>(copy.From.y + v);
+    auto* out = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(target->pixels) +
+                                                 static_cast<std::ptrdiff_t>(copy.To.y + v) *
+                                                     target->pitch);
+    for (std::size_t r = rowRuns_[row]; r < rowRuns_[row + 1]; ++r) {
+      const TRun& run = runs_[r];
+      const int left = std::max(run.Left, first), right = std::min(run.Right, last);
+      if (left >= right) continue;
+      std::memcpy(out + copy.To.x + (left - first), &opaque_[run.Pixels + static_cast<std::size_t>(left - run.Left)],
+                  static_cast<std::size_t>(right - left) * 4);
+    }
+  }
 }
 
 const TPictureCollectionItem::TPatternGrid& TPictureCollectionItem::Grid() const {
@@ -211,14 +284,18 @@ const TPictureCollectionItem::TPatternGrid& TPictureCollectionItem::Grid() const
 
 void TPictureCollectionItem::Draw(TDirectDrawSurface& dest, int x, int y, int pattern) const {
   const SDL_Surface* peek = dest.Peek();
-  if (!converted_ || !peek || pattern < 0) return;
+  if (!IsSetUp() || !peek || pattern < 0) return;
   const std::vector<TRect>& rects = Grid().Rects;
   if (static_cast<std::size_t>(pattern) >= rects.size()) return;
   const TRect& rect = rects[static_cast<std::size_t>(pattern)];
   SDL_Rect source{rect.Left, rect.Top, rect.Right - rect.Left, rect.Bottom - rect.Top};
+  if (keyedFormat_ != 0) {
+    DrawKeyed(dest, source, x, y);
+    return;
+  }
   if (plainCopy_ && peek->format->format == converted_->format->format && !SDL_MUSTLOCK(peek)) {
     // An opaque copy overwrites its whole rectangle, which a deferred fill can skip.
-    const TClippedCopy copy = ClipCopy(converted_, source, peek, x, y);
+    const TClippedCopy copy = ClipCopy(converted_->w, converted_->h, source, peek, x, y);
     CopyPixels(converted_, copy, dest.HandleToCover(copy.To));
     return;
   }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
@@ -46,7 +47,7 @@ class TPictureCollectionItem {
 
   // Converts the picture to the surface's pixel format with its colour key.
   void SetUp(const TDirectDrawSurface& surface);
-  bool IsSetUp() const { return converted_ != nullptr; }
+  bool IsSetUp() const { return converted_ != nullptr || keyedFormat_ != 0; }
   // Draws one pattern with its top-left corner at (x, y), clipped to the surface; patterns the
   // picture does not have draw nothing.
   void Draw(TDirectDrawSurface& dest, int x, int y, int pattern) const;
@@ -63,9 +64,23 @@ class TPictureCollectionItem {
   };
   const TPatternGrid& Grid() const;
 
+  void KeepOpaqueRuns(SDL_Surface* converted, std::uint32_t key);
+  void DrawKeyed(TDirectDrawSurface& dest, const SDL_Rect& source, int x, int y) const;
+
   SDL_Surface* picture_ = nullptr;
   SDL_Surface* converted_ = nullptr;
   bool plainCopy_ = false;
+  // A colour-keyed picture set up for 32-bit pixels keeps only its opaque pixels, in runs along
+  // each row, and is drawn by copying them: what SDL's keyed blit does, without its set-up for
+  // every sprite. The runs of row y are runs_[rowRuns_[y]] up to runs_[rowRuns_[y + 1]].
+  struct TRun {
+    int Left, Right;     // columns of the picture
+    std::size_t Pixels;  // where they start in opaque_
+  };
+  std::uint32_t keyedFormat_ = 0;  // the pixel format of the runs; 0 without runs
+  std::vector<TRun> runs_;
+  std::vector<std::size_t> rowRuns_;
+  std::vector<std::uint32_t> opaque_;
   mutable TPatternGrid grid_;
 };
 

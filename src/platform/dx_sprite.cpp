@@ -31,12 +31,20 @@ bool TSprite::ContactTest(TSprite*) { return true; }
 
 int TSprite::CheckContacts() {
   const TRect own = SpriteRect();
+  // A sprite whose position lies a whole pixel or more beyond these bounds cannot overlap, as
+  // truncation moves a position by less than one; NaN fails the tests and is looked at exactly.
+  const double beyondRight = own.Right + 1.0;
+  const double beyondBottom = own.Bottom + 1.0;
+  const double shortOfLeft = own.Left - 1.0;
+  const double shortOfTop = own.Top - 1.0;
   int contacts = 0;
   bool done = false;
   for (int i = 0; i < engine_.Count() && !done; ++i) {
     TSprite* other = engine_.Items(i);
-    if (other == this) continue;
-    // Across first: most sprites are ruled out without working out their row.
+    if (other == this || other->X >= beyondRight || other->X + other->Width <= shortOfLeft ||
+        other->Y >= beyondBottom || other->Y + other->Height <= shortOfTop) {
+      continue;
+    }
     const int left = WholePixels(other->X);
     if (!(left < own.Right && left + other->Width > own.Left)) continue;
     const int top = WholePixels(other->Y);
