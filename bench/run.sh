@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs every benchmark and whole-program measurement and prints one table:
-# figure, measured, floor, ratio, target, pass/fail. Frame costs are CPU time medians of one
-# run, each beside a plain memcpy of the 475 x 264 back surface measured in the same run.
+# figure, measured, floor, ratio, target, pass/fail. Frame costs are CPU time medians of 15
+# interleaved repetitions, each beside a plain memcpy of the 475 x 264 back surface measured in
+# the same run.
 # BUILD_DIR picks the build (default build/); IDLE_SECONDS and RUNS shorten or lengthen it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -23,9 +24,11 @@ for program in kelmoran kelmoran_bench bare_window first_frame; do
 done
 
 echo "frame benchmarks..." >&2
-"$BUILD_DIR/kelmoran_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
-  --benchmark_min_time=0.3 --benchmark_format=json --benchmark_out="$work/bench.json" \
-  --benchmark_out_format=json >/dev/null
+# Short repetitions in random order: a slow spell of the machine falls on every benchmark alike
+# rather than on whichever ran then, so the ratios of medians hold.
+"$BUILD_DIR/kelmoran_bench" --benchmark_repetitions=15 --benchmark_enable_random_interleaving=true \
+  --benchmark_report_aggregates_only=true --benchmark_min_time=0.1 --benchmark_format=json \
+  --benchmark_out="$work/bench.json" --benchmark_out_format=json >/dev/null
 
 # A private X server without a window manager, as the game's end-to-end tests use. Its root is
 # white: a window nothing has been presented in shows the root, and on a black root it would
