@@ -20,13 +20,10 @@ namespace {
 constexpr int SurfaceWidth = 100;
 constexpr int SurfaceHeight = 70;
 
-// Every pixel a different colour, never black: (x, y) -> 0x80xxyy.
-std::uint32_t Coded(int x, int y) {
-  return 0x800000u | (static_cast<std::uint32_t>(x) << 8) | static_cast<std::uint32_t>(y);
-}
-
 // Black, the colour key, on a third of the pixels.
-std::uint32_t Keyed(int x, int y) { return (x + 2 * y) % 3 == 0 ? 0 : Coded(x, y) | 0x400000u; }
+std::uint32_t Keyed(int x, int y) {
+  return (x + 2 * y) % 3 == 0 ? 0 : CodedPixel(x, y) | 0x400000u;
+}
 
 // What the surface must hold, drawn the plain way.
 class TModel {
@@ -61,10 +58,10 @@ TEST(DeferredFillTest, EveryReadSeesWhatAnEagerFillWouldHaveLeft) {
   platform::TDXDraw draw(form);
   platform::TDXImageList list(draw);
   // Tiles as the ground has them, smaller ones whose rows fall across theirs, and keyed ones.
-  platform::TPictureCollectionItem& tiles = list.Add("Tiles", BmpBytes(96, 64, Coded));
+  platform::TPictureCollectionItem& tiles = list.Add("Tiles", BmpBytes(96, 64, CodedPixel));
   tiles.PatternWidth = tiles.PatternHeight = 32;
   tiles.Transparent = false;
-  platform::TPictureCollectionItem& small = list.Add("Small", BmpBytes(72, 40, Coded));
+  platform::TPictureCollectionItem& small = list.Add("Small", BmpBytes(72, 40, CodedPixel));
   small.PatternWidth = 24;
   small.PatternHeight = 20;
   small.Transparent = false;
@@ -97,21 +94,21 @@ TEST(DeferredFillTest, EveryReadSeesWhatAnEagerFillWouldHaveLeft) {
       case 4: {
         const int pattern = static_cast<int>(random() % 6);
         tiles.Draw(surface, rowX, rowY, pattern);
-        model.Draw(Coded, false, 32, 32, 3, pattern, rowX, rowY);
+        model.Draw(CodedPixel, false, 32, 32, 3, pattern, rowX, rowY);
         break;
       }
       case 5:
       case 6: {
         const int pattern = static_cast<int>(random() % 6);
         tiles.Draw(surface, x, y, pattern);
-        model.Draw(Coded, false, 32, 32, 3, pattern, x, y);
+        model.Draw(CodedPixel, false, 32, 32, 3, pattern, x, y);
         break;
       }
       case 7:
       case 8: {
         const int pattern = static_cast<int>(random() % 6);
         small.Draw(surface, x, y, pattern);
-        model.Draw(Coded, false, 24, 20, 3, pattern, x, y);
+        model.Draw(CodedPixel, false, 24, 20, 3, pattern, x, y);
         break;
       }
       case 9:
@@ -127,8 +124,8 @@ TEST(DeferredFillTest, EveryReadSeesWhatAnEagerFillWouldHaveLeft) {
         for (int py = 0; py < SurfaceHeight; ++py) {
           for (int px = 0; px < SurfaceWidth; ++px) {
             if (surface.Pixel(px, py) != model.At(px, py) && ++wrong <= 3) {
-              ADD_FAILURE() << "step " << step << ": (" << px << ", " << py << ") is "
-                            << std::hex << surface.Pixel(px, py) << ", not " << model.At(px, py);
+              ADD_FAILURE() << "step " << step << ": (" << px << ", " << py << ") is " << std::hex
+                            << surface.Pixel(px, py) << ", not " << model.At(px, py);
             }
           }
         }

@@ -43,14 +43,6 @@ std::span<const std::byte> TrueTypeBytes() {
   return std::as_bytes(std::span(bytes));
 }
 
-std::vector<char32_t> BakedCharacters() {
-  std::vector<char32_t> characters;
-  for (char32_t c = 0x20; c <= 0x7E; ++c) characters.push_back(c);
-  for (char32_t c = 0xA0; c <= 0xFF; ++c) characters.push_back(c);
-  characters.push_back(0xFFFD);
-  return characters;
-}
-
 // Faces of other sizes, rasterized here as the build rasterizes the game's; each is kept for
 // the whole run, as the canvas keeps pointing at the face it drew with.
 std::span<const platform::TBitmapFace> BakedFaces(int size) {
@@ -61,7 +53,8 @@ std::span<const platform::TBitmapFace> BakedFaces(int size) {
   static std::map<int, TKept> kept;
   auto found = kept.find(size);
   if (found == kept.end()) {
-    TKept made{platform::BakeFace(TrueTypeBytes(), size, 96, platform::fsBold, BakedCharacters()),
+    TKept made{platform::BakeFace(TrueTypeBytes(), size, 96, platform::fsBold,
+                                  platform::LatinCharacters()),
                {}};
     found = kept.emplace(size, std::move(made)).first;
     found->second.Face = found->second.Baked.Face();
@@ -98,8 +91,7 @@ class Reference {
 
   void SetStyle(int style) { TTF_SetFontStyle(font_, style); }
 
-  void Draw(SDL_Surface* target, int x, int y, const std::string& text, TColor fore,
-            TColor back) {
+  void Draw(SDL_Surface* target, int x, int y, const std::string& text, TColor fore, TColor back) {
     SDL_Surface* rendered = TTF_RenderUTF8_Shaded(font_, text.c_str(), ToSdl(fore), ToSdl(back));
     if (!rendered) return;
     SDL_Rect place{x, y, rendered->w, rendered->h};
@@ -187,15 +179,15 @@ class TextPathTest : public testing::Test {
     return canvas;
   }
 
-  void ExpectSame(platform::TCanvas& canvas, Reference& reference, const TextCase& c,
-                  TColor fore, TColor back) {
+  void ExpectSame(platform::TCanvas& canvas, Reference& reference, const TextCase& c, TColor fore,
+                  TColor back) {
     PaintBackground(drawn_.Handle());
     PaintBackground(expected_);
     canvas.TextOut(c.x, c.y, c.text);
     reference.Draw(expected_, c.x, c.y, std::string(c.text.c_str()), fore, back);
     const int difference = FirstDifference(drawn_, expected_);
-    EXPECT_EQ(difference, -1) << "first differing pixel at (" << difference % SurfaceWidth
-                              << ", " << difference / SurfaceWidth << ")";
+    EXPECT_EQ(difference, -1) << "first differing pixel at (" << difference % SurfaceWidth << ", "
+                              << difference / SurfaceWidth << ")";
   }
 
   platform::TDirectDrawSurface drawn_;
@@ -203,13 +195,12 @@ class TextPathTest : public testing::Test {
 };
 
 TEST_F(TextPathTest, OverlayTextIsDrawnExactlyAsSdlTtfShadesIt) {
-  platform::TCanvas& canvas =
-      Canvas(art::OverlayFaces(), 10, platform::clRed, platform::clWhite);
+  platform::TCanvas& canvas = Canvas(art::OverlayFaces(), 10, platform::clRed, platform::clWhite);
   Reference reference(TrueTypeBytes(), 10);
   for (int pass = 0; pass < 2; ++pass) {
     for (const TextCase& c : Cases()) {
-      SCOPED_TRACE(testing::Message() << "pass " << pass << " \"" << c.text << "\" at " << c.x
-                                      << "," << c.y);
+      SCOPED_TRACE(testing::Message()
+                   << "pass " << pass << " \"" << c.text << "\" at " << c.x << "," << c.y);
       ExpectSame(canvas, reference, c, platform::clRed, platform::clWhite);
     }
   }
@@ -228,9 +219,8 @@ TEST_F(TextPathTest, OtherSizesAndColoursAreDrawnExactlyAsSdlTtfShadesThem) {
     platform::TCanvas& canvas = Canvas(BakedFaces(f.size), f.size, f.fore, f.back);
     Reference reference(TrueTypeBytes(), f.size);
     for (const TextCase& c : Cases()) {
-      SCOPED_TRACE(testing::Message() << "size " << f.size << " colours " << f.fore << "/"
-                                      << f.back << " \"" << c.text << "\" at " << c.x << ","
-                                      << c.y);
+      SCOPED_TRACE(testing::Message() << "size " << f.size << " colours " << f.fore << "/" << f.back
+                                      << " \"" << c.text << "\" at " << c.x << "," << c.y);
       ExpectSame(canvas, reference, c, f.fore, f.back);
     }
   }
@@ -266,9 +256,10 @@ TEST_F(TextPathTest, RandomTextsAreDrawnExactlyAsSdlTtfShadesThem) {
     canvas.Font.Color = fore;
     canvas.Brush.Color = back;
     SCOPED_TRACE(testing::Message() << "\"" << text << "\" colours " << fore << "/" << back);
-    ExpectSame(canvas, reference, TextCase{text, static_cast<int>(random() % 40) - 20,
-                                           static_cast<int>(random() % 60) - 10},
-               fore, back);
+    ExpectSame(
+        canvas, reference,
+        TextCase{text, static_cast<int>(random() % 40) - 20, static_cast<int>(random() % 60) - 10},
+        fore, back);
     const platform::TSize expected = reference.Size(text);
     const platform::TSize extent = canvas.TextExtent(text);
     EXPECT_EQ(extent.cx, expected.cx);
@@ -278,10 +269,11 @@ TEST_F(TextPathTest, RandomTextsAreDrawnExactlyAsSdlTtfShadesThem) {
 
 // Characters the face does not hold come out as SDL_ttf draws them: the missing-glyph box.
 TEST_F(TextPathTest, CharactersTheFaceLacksAreDrawnAsItsMissingGlyphBox) {
-  platform::TCanvas& canvas =
-      Canvas(art::OverlayFaces(), 10, platform::clRed, platform::clWhite);
+  platform::TCanvas& canvas = Canvas(art::OverlayFaces(), 10, platform::clRed, platform::clWhite);
   Reference reference(TrueTypeBytes(), 10);
-  for (const TextCase& c : {TextCase{"A\xEE\x80\x80" "B", 3, 3},
+  for (const TextCase& c : {TextCase{"A\xEE\x80\x80"
+                                     "B",
+                                     3, 3},
                             TextCase{"\xEE\x80\x81\xEE\x80\x81 T\xEE\x80\x82o", 0, 20}}) {
     SCOPED_TRACE(c.text);
     ExpectSame(canvas, reference, c, platform::clRed, platform::clWhite);
@@ -290,16 +282,15 @@ TEST_F(TextPathTest, CharactersTheFaceLacksAreDrawnAsItsMissingGlyphBox) {
 
 // A surface of another pixel format gets the same text as SDL_ttf's blit gives it.
 TEST_F(TextPathTest, TextOnASixteenBitSurfaceIsSdlTtfsBlit) {
-  SDL_Surface* ours = SDL_CreateRGBSurfaceWithFormat(0, SurfaceWidth, SurfaceHeight, 16,
-                                                     SDL_PIXELFORMAT_RGB565);
-  SDL_Surface* theirs = SDL_CreateRGBSurfaceWithFormat(0, SurfaceWidth, SurfaceHeight, 16,
-                                                       SDL_PIXELFORMAT_RGB565);
+  SDL_Surface* ours =
+      SDL_CreateRGBSurfaceWithFormat(0, SurfaceWidth, SurfaceHeight, 16, SDL_PIXELFORMAT_RGB565);
+  SDL_Surface* theirs =
+      SDL_CreateRGBSurfaceWithFormat(0, SurfaceWidth, SurfaceHeight, 16, SDL_PIXELFORMAT_RGB565);
   ASSERT_TRUE(ours && theirs);
   SDL_FillRect(ours, nullptr, 0x1234);
   SDL_FillRect(theirs, nullptr, 0x1234);
   drawn_.Adopt(ours, false);
-  platform::TCanvas& canvas =
-      Canvas(art::OverlayFaces(), 10, platform::clRed, platform::clWhite);
+  platform::TCanvas& canvas = Canvas(art::OverlayFaces(), 10, platform::clRed, platform::clWhite);
   Reference reference(TrueTypeBytes(), 10);
   canvas.TextOut(-3, 5, "Pos: 75.75 Mod: -7.16");
   reference.Draw(theirs, -3, 5, "Pos: 75.75 Mod: -7.16", platform::clRed, platform::clWhite);
@@ -332,15 +323,13 @@ TEST_F(TextPathTest, TextExtentIsSdlTtfsSize) {
 
 // The overlay's text box for "X" is 16 pixels high at 10 points and 96 dots per inch.
 TEST_F(TextPathTest, TheOverlayFontIsSixteenPixelsHigh) {
-  platform::TCanvas& canvas =
-      Canvas(art::OverlayFaces(), 10, platform::clRed, platform::clWhite);
+  platform::TCanvas& canvas = Canvas(art::OverlayFaces(), 10, platform::clRed, platform::clWhite);
   EXPECT_EQ(canvas.TextHeight("X"), 16);
 }
 
 // A size or style the font has no face for is a clear error, not text in another size.
 TEST_F(TextPathTest, AFontWithoutAFaceOfItsSizeOrStyleIsRefused) {
-  platform::TCanvas& canvas =
-      Canvas(art::OverlayFaces(), 11, platform::clRed, platform::clWhite);
+  platform::TCanvas& canvas = Canvas(art::OverlayFaces(), 11, platform::clRed, platform::clWhite);
   EXPECT_THROW(
       {
         try {

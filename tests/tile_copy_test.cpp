@@ -17,18 +17,13 @@ constexpr int SurfaceWidth = 100;
 constexpr int SurfaceHeight = 70;
 constexpr std::uint32_t Backdrop = 0x123456;
 
-// Every pixel a different colour, never black: (x, y) -> 0x80xxyy.
-std::uint32_t Coded(int x, int y) {
-  return 0x800000u | (static_cast<std::uint32_t>(x) << 8) | static_cast<std::uint32_t>(y);
-}
-
 TEST(TileCopyTest, OpaquePatternsAreCopiedPixelForPixelAndClippedToTheSurface) {
   platform::TForm form(HeadlessApplication());
   form.ResizeClient(SurfaceWidth, SurfaceHeight);
   platform::TDXDraw draw(form);
   platform::TDXImageList list(draw);
   // 3 x 2 patterns of 32 x 32.
-  platform::TPictureCollectionItem& ground = list.Add("Ground", BmpBytes(96, 64, Coded));
+  platform::TPictureCollectionItem& ground = list.Add("Ground", BmpBytes(96, 64, CodedPixel));
   ground.PatternWidth = ground.PatternHeight = 32;
   ground.Transparent = false;
   draw.Initialize();
@@ -52,7 +47,7 @@ TEST(TileCopyTest, OpaquePatternsAreCopiedPixelForPixelAndClippedToTheSurface) {
       for (int x = 0; x < SurfaceWidth; ++x) {
         const bool covered = x >= c.X && x < c.X + 32 && y >= c.Y && y < c.Y + 32;
         const std::uint32_t expected =
-            covered ? Coded(c.Left + x - c.X, c.Top + y - c.Y) : Backdrop;
+            covered ? CodedPixel(c.Left + x - c.X, c.Top + y - c.Y) : Backdrop;
         if (draw.Surface().Pixel(x, y) != expected && ++wrong <= 3) {
           ADD_FAILURE() << "(" << x << ", " << y << ") is " << std::hex
                         << draw.Surface().Pixel(x, y) << ", not " << expected;

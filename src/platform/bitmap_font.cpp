@@ -10,8 +10,7 @@ bool WellFormed(const TBitmapFace& face) {
       return false;
     }
     const std::size_t bytes = static_cast<std::size_t>(glyph.Width) * glyph.Height;
-    return glyph.Coverage <= face.Coverage.size() &&
-           bytes <= face.Coverage.size() - glyph.Coverage;
+    return glyph.Coverage <= face.Coverage.size() && bytes <= face.Coverage.size() - glyph.Coverage;
   };
   if (face.Height < 0 || !glyphFits(face.Missing)) return false;
   for (std::size_t i = 0; i < face.Glyphs.size(); ++i) {

@@ -32,10 +32,15 @@ char32_t NextCodePoint(const unsigned char*& at, const unsigned char* end) {
   if (lead < 0x80) return lead;
   int follow = 0;
   char32_t point = 0, least = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) follow = 1, point = lead & 0x1F, least = 0x80;
-  else if (lead >= 0xE0 && lead <= 0xEF) follow = 2, point = lead & 0x0F, least = 0x800;
-  else if (lead >= 0xF0 && lead <= 0xF4) follow = 3, point = lead & 0x07, least = 0x10000;
-  else return ReplacementCharacter;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    follow = 1, point = lead & 0x1F, least = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    follow = 2, point = lead & 0x0F, least = 0x800;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    follow = 3, point = lead & 0x07, least = 0x10000;
+  } else {
+    return ReplacementCharacter;
+  }
   if (end - at < follow) return ReplacementCharacter;
   for (int i = 0; i < follow; ++i) {
     const unsigned next = at[i];
@@ -74,9 +79,8 @@ class TCanvas::TTextRenderer {
       }
       return face;
     }
-    throw EPlatformError("the canvas font has no face of " + std::to_string(font.Size) +
-                         " points" + ((style & fsBold) ? " bold" : "") +
-                         ((style & fsItalic) ? " italic" : ""));
+    throw EPlatformError("the canvas font has no face of " + std::to_string(font.Size) + " points" +
+                         ((style & fsBold) ? " bold" : "") + ((style & fsItalic) ? " italic" : ""));
   }
 
   TSize Extent(const TBitmapFace& face, std::string_view text) {
@@ -118,12 +122,12 @@ class TCanvas::TTextRenderer {
   }
 
   static int KerningOf(const TBitmapFace& face, char32_t first, char32_t second) {
-    const auto found = std::lower_bound(
-        face.Kerning.begin(), face.Kerning.end(), std::pair{first, second},
-        [](const TKerningPair& pair, std::pair<char32_t, char32_t> wanted) {
-          return pair.First < wanted.first ||
-                 (pair.First == wanted.first && pair.Second < wanted.second);
-        });
+    const auto found =
+        std::lower_bound(face.Kerning.begin(), face.Kerning.end(), std::pair{first, second},
+                         [](const TKerningPair& pair, std::pair<char32_t, char32_t> wanted) {
+                           return pair.First < wanted.first ||
+                                  (pair.First == wanted.first && pair.Second < wanted.second);
+                         });
     return found != face.Kerning.end() && found->First == first && found->Second == second
                ? found->Adjust
                : 0;
@@ -175,8 +179,9 @@ class TCanvas::TTextRenderer {
       const int v0 = std::max(0, -top), v1 = std::min<int>(glyph.Height, height - top);
       for (int v = v0; v < v1; ++v) {
         // Rows start at u0, so a glyph reaching left of the box is never indexed before it.
-        const std::uint8_t* in = face.Coverage.data() + glyph.Coverage +
-                                 static_cast<std::size_t>(v) * static_cast<std::size_t>(glyph.Width);
+        const std::uint8_t* in =
+            face.Coverage.data() + glyph.Coverage +
+            static_cast<std::size_t>(v) * static_cast<std::size_t>(glyph.Width);
         std::uint8_t* out = coverage_.data() + static_cast<std::size_t>((top + v) * width);
         in += u0, out += left + u0;
         int u = 0;
@@ -196,13 +201,14 @@ class TCanvas::TTextRenderer {
   // Shade i of 255 lies i/255 of the way from the background to the foreground, truncated.
   void SetShades(TColor fore, TColor back) {
     if (shadesSet_ && fore == fore_ && back == back_) return;
-    const auto channel = [](TColor color, int shift) { return static_cast<int>((color >> shift) & 0xFF); };
+    const auto between = [](int i, int shift, TColor from, TColor to) {
+      const int a = static_cast<int>((from >> shift) & 0xFF);
+      const int b = static_cast<int>((to >> shift) & 0xFF);
+      return static_cast<Uint8>(a + i * (b - a) / 255);
+    };
     for (int i = 0; i < 256; ++i) {
-      SDL_Color& shade = shades_[static_cast<std::size_t>(i)];
-      shade.r = static_cast<Uint8>(channel(back, 0) + i * (channel(fore, 0) - channel(back, 0)) / 255);
-      shade.g = static_cast<Uint8>(channel(back, 8) + i * (channel(fore, 8) - channel(back, 8)) / 255);
-      shade.b = static_cast<Uint8>(channel(back, 16) + i * (channel(fore, 16) - channel(back, 16)) / 255);
-      shade.a = 255;
+      shades_[static_cast<std::size_t>(i)] = SDL_Color{
+          between(i, 0, back, fore), between(i, 8, back, fore), between(i, 16, back, fore), 255};
     }
     shadesSet_ = true;
     fore_ = fore;
@@ -229,8 +235,9 @@ class TCanvas::TTextRenderer {
     const Uint32 background = mapped_[0];
     for (int v = 0; v < down; ++v) {
       const std::uint8_t* in = &coverage_[static_cast<std::size_t>((fromY + v) * width + fromX)];
-      auto* out = reinterpret_cast<Uint32*>(static_cast<Uint8*>(target->pixels) +
-                                            (y + v) * target->pitch) + x;
+      auto* out =
+          reinterpret_cast<Uint32*>(static_cast<Uint8*>(target->pixels) + (y + v) * target->pitch) +
+          x;
       int u = 0;
       // Most of a line is its background: eight uncovered pixels at a time are plain stores.
       for (; u + 8 <= across; u += 8) {
@@ -283,8 +290,7 @@ TSize TCanvas::TextExtent(std::string_view text) {
 
 void TCanvas::TextOut(int x, int y, std::string_view text) {
   if (text.empty() || !surface_.Handle()) return;
-  Renderer().Draw(Renderer().FaceFor(Font), surface_.Handle(), x, y, text, Font.Color,
-                  Brush.Color);
+  Renderer().Draw(Renderer().FaceFor(Font), surface_.Handle(), x, y, text, Font.Color, Brush.Color);
 }
 
 }  // namespace platform

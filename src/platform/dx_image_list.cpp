@@ -261,8 +261,8 @@ void TPictureCollectionItem::DrawKeyed(TDirectDrawSurface& dest, const SDL_Rect&
       const TRun& run = runs_[r];
       const int left = std::max(run.Left, first), right = std::min(run.Right, last);
       if (left >= right) continue;
-      std::memcpy(out + copy.To.x + (left - first), &opaque_[run.Pixels + static_cast<std::size_t>(left - run.Left)],
-                  static_cast<std::size_t>(right - left) * 4);
+      const std::uint32_t* in = &opaque_[run.Pixels + static_cast<std::size_t>(left - run.Left)];
+      std::memcpy(out + copy.To.x + (left - first), in, static_cast<std::size_t>(right - left) * 4);
     }
   }
 }

@@ -162,8 +162,8 @@ TBitmapGlyph RenderGlyph(TBakingFont& font, char32_t point, std::vector<std::uin
   const int ascent = TTF_FontAscent(font.Font());
   const int xStart = std::max(0, -minX);
   const int yStart = std::max(0, maxY - ascent);
-  SDL_Surface* alone = TTF_RenderUTF8_Shaded(font.Font(), Utf8(point).c_str(),
-                                             SDL_Color{255, 255, 255, 255}, SDL_Color{0, 0, 0, 255});
+  SDL_Surface* alone = TTF_RenderUTF8_Shaded(
+      font.Font(), Utf8(point).c_str(), SDL_Color{255, 255, 255, 255}, SDL_Color{0, 0, 0, 255});
   if (!alone) return glyph;  // nothing inked; the box still counts
   if (alone->format->BytesPerPixel != 1) {
     SDL_FreeSurface(alone);
@@ -202,6 +202,14 @@ char32_t Unheld(const TBakingFont& font) {
 
 }  // namespace
 
+std::vector<char32_t> LatinCharacters() {
+  std::vector<char32_t> characters;
+  for (char32_t c = 0x20; c <= 0x7E; ++c) characters.push_back(c);
+  for (char32_t c = 0xA0; c <= 0xFF; ++c) characters.push_back(c);
+  characters.push_back(0xFFFD);
+  return characters;
+}
+
 TBakedFace BakeFace(std::span<const std::byte> trueType, int size, int pixelsPerInch,
                     TFontStyles style, std::span<const char32_t> characters) {
   TBakingFont font(trueType, size, pixelsPerInch);
@@ -239,8 +247,7 @@ TBakedFace BakeFace(std::span<const std::byte> trueType, int size, int pixelsPer
     for (const TBitmapGlyph& second : baked.Glyphs) {
       std::span<const hb_glyph_position_t> positions;
       const auto infos = font.Shape(Utf8(first.CodePoint) + Utf8(second.CodePoint), positions);
-      const bool plain = infos.size() == 2 &&
-                         infos[0].codepoint == font.IndexOf(first.CodePoint) &&
+      const bool plain = infos.size() == 2 && infos[0].codepoint == font.IndexOf(first.CodePoint) &&
                          infos[1].codepoint == font.IndexOf(second.CodePoint) &&
                          positions[0].x_offset == 0 && positions[0].y_offset == 0 &&
                          positions[1].x_offset == 0 && positions[1].y_offset == 0 &&
@@ -251,8 +258,8 @@ TBakedFace BakeFace(std::span<const std::byte> trueType, int size, int pixelsPer
              " shape as more than a kerned pair");
       }
       if (positions[0].x_advance != first.Advance) {
-        baked.Kerning.push_back(
-            TKerningPair{first.CodePoint, second.CodePoint, positions[0].x_advance - first.Advance});
+        baked.Kerning.push_back(TKerningPair{first.CodePoint, second.CodePoint,
+                                             positions[0].x_advance - first.Advance});
       }
     }
   }
@@ -272,8 +279,8 @@ std::string FaceSource(const TBakedFace& baked, std::string_view qualifiedName,
   const auto glyphSource = [](const TBitmapGlyph& g) {
     char text[160];
     std::snprintf(text, sizeof text, "{0x%lX, %ld, %d, %d, %d, %d, %d, %d, %d, %d, %lu}",
-                  static_cast<unsigned long>(g.CodePoint), static_cast<long>(g.Advance),
-                  g.BoxLeft, g.BoxWidth, g.BoxTop, g.BoxRows, g.Left, g.Top, g.Width, g.Height,
+                  static_cast<unsigned long>(g.CodePoint), static_cast<long>(g.Advance), g.BoxLeft,
+                  g.BoxWidth, g.BoxTop, g.BoxRows, g.Left, g.Top, g.Width, g.Height,
                   static_cast<unsigned long>(g.Coverage));
     return std::string(text);
   };

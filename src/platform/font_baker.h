@@ -45,6 +45,9 @@ class TBakedFace {
 TBakedFace BakeFace(std::span<const std::byte> trueType, int size, int pixelsPerInch,
                     TFontStyles style, std::span<const char32_t> characters);
 
+// Printable ASCII and Latin-1, and the replacement character that malformed UTF-8 reads as.
+std::vector<char32_t> LatinCharacters();
+
 // C++ source that defines `const platform::TBitmapFace <name>` holding the face, where name
 // may be qualified by namespaces ("art::OverlayFace").
 std::string FaceSource(const TBakedFace& baked, std::string_view qualifiedName,

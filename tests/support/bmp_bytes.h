@@ -7,6 +7,11 @@
 
 namespace kelmoran_test {
 
+// A picture whose every pixel has its own colour, never black: (x, y) -> 0x80xxyy.
+inline std::uint32_t CodedPixel(int x, int y) {
+  return 0x800000u | (static_cast<std::uint32_t>(x) << 8) | static_cast<std::uint32_t>(y);
+}
+
 // A 32-bit BMP file of the given size; colour(x, y) gives 0x00RRGGBB.
 inline std::vector<std::byte> BmpBytes(int width, int height,
                                        const std::function<std::uint32_t(int, int)>& colour) {

@@ -11,19 +11,6 @@
 
 #include "platform/font_baker.h"
 
-namespace {
-
-// Printable ASCII and Latin-1, and the replacement character that malformed UTF-8 reads as.
-std::vector<char32_t> BakedCharacters() {
-  std::vector<char32_t> characters;
-  for (char32_t c = 0x20; c <= 0x7E; ++c) characters.push_back(c);
-  for (char32_t c = 0xA0; c <= 0xFF; ++c) characters.push_back(c);
-  characters.push_back(0xFFFD);
-  return characters;
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
   if (argc != 7) {
     std::fprintf(stderr,
@@ -37,10 +24,10 @@ int main(int argc, char** argv) {
     if (!in.good() && !in.eof()) throw std::runtime_error(std::string("cannot read ") + argv[1]);
     const std::string style = argv[4];
     if (style != "regular" && style != "bold") throw std::runtime_error("style: regular|bold");
-    const std::vector<char32_t> characters = BakedCharacters();
-    const platform::TBakedFace baked = platform::BakeFace(
-        std::as_bytes(std::span(bytes)), std::atoi(argv[2]), std::atoi(argv[3]),
-        style == "bold" ? platform::fsBold : 0, characters);
+    const std::vector<char32_t> characters = platform::LatinCharacters();
+    const platform::TBakedFace baked =
+        platform::BakeFace(std::as_bytes(std::span(bytes)), std::atoi(argv[2]), std::atoi(argv[3]),
+                           style == "bold" ? platform::fsBold : 0, characters);
     const std::string origin = std::string(argv[1]).substr(std::string(argv[1]).rfind('/') + 1);
     std::ofstream out(argv[6], std::ios::binary | std::ios::trunc);
     out << platform::FaceSource(baked, argv[5], origin);
