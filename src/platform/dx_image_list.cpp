@@ -188,8 +188,7 @@ void TPictureCollectionItem::SetUp(const TDirectDrawSurface& surface) {
   if (Transparent) {
     const Uint32 key = SDL_MapRGB(converted->format, TransparentColor & 0xFF,
                                   (TransparentColor >> 8) & 0xFF, (TransparentColor >> 16) & 0xFF);
-    if (converted->format->BytesPerPixel == 4) {
-      KeepOpaqueRuns(converted, key);
+    if (converted->format->BytesPerPixel == 4 && KeepOpaqueRuns(converted, key)) {
       SDL_FreeSurface(converted);
       plainCopy_ = false;
       return;
@@ -203,15 +202,13 @@ void TPictureCollectionItem::SetUp(const TDirectDrawSurface& surface) {
 }
 
 // A pixel is left out where it equals the key in every bit but alpha's, as SDL's keyed blits
-// compare.
-void TPictureCollectionItem::KeepOpaqueRuns(SDL_Surface* converted, std::uint32_t key) {
+// compare. False, with no runs, when the pixels cannot be read.
+bool TPictureCollectionItem::KeepOpaqueRuns(SDL_Surface* converted, std::uint32_t key) {
   const Uint32 compared = ~converted->format->Amask;
   runs_.clear();
   opaque_.clear();
   rowRuns_.assign(1, 0);
-  if (SDL_LockSurface(converted) != 0) {
-    throw EPlatformError("Image '" + Name + "' cannot be set up: " + SDL_GetError());
-  }
+  if (SDL_LockSurface(converted) != 0) return false;
   for (int y = 0; y < converted->h; ++y) {
     const auto* row = reinterpret_cast<const std::uint32_t*>(
         static_cast<const std::uint8_t*>(converted->pixels) +
@@ -230,6 +227,7 @@ void TPictureCollectionItem::KeepOpaqueRuns(SDL_Surface* converted, std::uint32_
   }
   SDL_UnlockSurface(converted);
   keyedFormat_ = converted->format->format;
+  return true;
 }
 
 void TPictureCollectionItem::DrawKeyed(TDirectDrawSurface& dest, const SDL_Rect& source, int x,

@@ -64,7 +64,7 @@ class TPictureCollectionItem {
   };
   const TPatternGrid& Grid() const;
 
-  void KeepOpaqueRuns(SDL_Surface* converted, std::uint32_t key);
+  bool KeepOpaqueRuns(SDL_Surface* converted, std::uint32_t key);
   void DrawKeyed(TDirectDrawSurface& dest, const SDL_Rect& source, int x, int y) const;
 
   SDL_Surface* picture_ = nullptr;
