@@ -52,7 +52,8 @@ SDL_Surface* TDirectDrawSurface::HandleToCover(const SDL_Rect& area) {
   const int left = std::max(area.x, 0), right = std::min(area.x + area.w, surface_->w);
   const int top = std::max(area.y, 0), bottom = std::min(area.y + area.h, surface_->h);
   if (left >= right || top >= bottom) return surface_;
-  for (int i = 0; i < bandCount_; ++i) {
+  // Newest first: copies come row by row, so the band is nearly always the last one begun.
+  for (int i = bandCount_ - 1; i >= 0; --i) {
     TCoveredBand& band = bands_[static_cast<std::size_t>(i)];
     if (band.Top == top && band.Bottom == bottom) {
       // A gap between the band's span and this copy is filled now, so the span stays one span.
