@@ -73,6 +73,7 @@ class TCanvas::TTextRenderer {
           face.Style != style) {
         continue;
       }
+      // Faces are read-only tables: each is checked when it is first drawn from.
       if (&face != checked_) {
         if (!WellFormed(face)) throw EPlatformError("the canvas font's face is damaged");
         checked_ = &face;
