@@ -1,6 +1,7 @@
 // The hero and the walking NPCs: walk cycles, movement inside and between cells, blocked
 // steps, walk orders and the hero's contacts.
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -34,8 +35,29 @@ const char* KeyName(std::uint16_t key) {
   }
 }
 
+// The hero put at a place, one arrow held for some ticks, and where it must end.
+struct THeroWalk {
+  int tileX, tileY;
+  double offsetX, offsetY;
+  std::uint16_t key;
+  int endTileX, endTileY;
+  double endOffsetX, endOffsetY;
+};
+
 class ActorTest : public GameTest {
  protected:
+  void ExpectWalks(std::span<const THeroWalk> walks, int ticks) {
+    for (const THeroWalk& walk : walks) {
+      SCOPED_TRACE(testing::Message() << KeyName(walk.key) << " from (" << walk.tileX << ", "
+                                      << walk.tileY << ") offsets (" << walk.offsetX << ", "
+                                      << walk.offsetY << ")");
+      PutHero(walk.tileX, walk.tileY, walk.offsetX, walk.offsetY);
+      KeyDown(walk.key);
+      Tick(ticks);
+      KeyUp(walk.key);
+      ExpectHeroAt(walk.endTileX, walk.endTileY, walk.endOffsetX, walk.endOffsetY);
+    }
+  }
   void Press(std::initializer_list<std::uint16_t> keys) {
     for (std::uint16_t key : keys) KeyDown(key);
   }
@@ -157,14 +179,7 @@ TEST_F(ActorTest, FacingAndStandingOperations) {
 // ---- Hero movement ----
 
 TEST_F(ActorTest, HeroChangesCellWhenTheOffsetReachesTwenty) {
-  struct Row {
-    int tileX, tileY;
-    double offsetX, offsetY;
-    std::uint16_t key;
-    int endTileX, endTileY;
-    double endOffsetX, endOffsetY;
-  };
-  const Row rows[] = {
+  const THeroWalk walks[] = {
       {10, 10, 18.0, 0.0, Right, 11, 10, -9.5, 0.0},
       {10, 10, 15.5, 0.0, Right, 11, 10, -12.0, 0.0},  // exactly 20
       {10, 10, 15.25, 0.0, Right, 10, 10, 19.75, 0.0},
@@ -178,16 +193,7 @@ TEST_F(ActorTest, HeroChangesCellWhenTheOffsetReachesTwenty) {
       {1, 1, 0.0, 16.0, Down, 1, 2, 0.0, -11.5},  // from the start
       {10, 10, 0.0, 0.0, Right, 10, 10, 4.5, 0.0},
   };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(testing::Message() << KeyName(row.key) << " from (" << row.tileX << ", "
-                                    << row.tileY << ") offsets (" << row.offsetX << ", "
-                                    << row.offsetY << ")");
-    PutHero(row.tileX, row.tileY, row.offsetX, row.offsetY);
-    KeyDown(row.key);
-    Tick();
-    KeyUp(row.key);
-    ExpectHeroAt(row.endTileX, row.endTileY, row.endOffsetX, row.endOffsetY);
-  }
+  ExpectWalks(walks, 1);
 }
 
 TEST_F(ActorTest, HeroPressesEighteenPixelsTowardsAClosedNeighbour) {
@@ -231,29 +237,14 @@ TEST_F(ActorTest, HeroPressesEighteenPixelsTowardsAClosedNeighbour) {
 }
 
 TEST_F(ActorTest, HeroWalkingToTheMapEdgeStaysOnTheMap) {
-  struct Row {
-    int tileX, tileY;
-    double offsetX, offsetY;
-    std::uint16_t key;
-    int endTileX, endTileY;
-    double endOffsetX, endOffsetY;
-  };
   // Twenty ticks of 4.5: one cell change at +-20, then the step past the edge is refused.
-  const Row rows[] = {
+  const THeroWalk walks[] = {
       {1, 1, 0.0, 16.0, Left, 0, 1, -17.5, 16.0},
       {1, 1, 0.0, 16.0, Up, 1, 0, 0.0, -19.5},
       {74, 74, 0.0, 0.0, Right, 75, 74, 17.5, 0.0},
       {74, 74, 0.0, 0.0, Down, 74, 75, 0.0, 17.5},
   };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(testing::Message() << KeyName(row.key) << " from (" << row.tileX << ", "
-                                    << row.tileY << ")");
-    PutHero(row.tileX, row.tileY, row.offsetX, row.offsetY);
-    KeyDown(row.key);
-    Tick(20);
-    KeyUp(row.key);
-    ExpectHeroAt(row.endTileX, row.endTileY, row.endOffsetX, row.endOffsetY);
-  }
+  ExpectWalks(walks, 20);
 }
 
 TEST_F(ActorTest, TwoKeysAtOnce) {
