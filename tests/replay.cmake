@@ -12,3 +12,6 @@ foreach(script IN LISTS KELMORAN_REPLAY_SCENARIOS)
   add_test(NAME replay.scenario.${name}
            COMMAND Python3::Interpreter ${KELMORAN_REPLAY_CHECK} ${KELMORAN_REPLAY_ARGS} scenario ${name})
 endforeach()
+get_property(KELMORAN_REPLAY_TESTS DIRECTORY PROPERTY TESTS)
+list(FILTER KELMORAN_REPLAY_TESTS INCLUDE REGEX "^replay\\.")
+set_tests_properties(${KELMORAN_REPLAY_TESTS} PROPERTIES LABELS replay)

@@ -1,65 +1,88 @@
 #!/usr/bin/env bash
-# One entry for a fresh Debian 12 machine: installs what is missing, builds into build/, then
-#   play   starts the game
-#   test   runs every test (unit, replay, end-to-end, sanitizers)
-#   bench  runs the benchmarks and prints one table
+# One entry for a fresh Debian 12 machine: installs what is missing, builds, then
+#   play              builds the game alone into build/ and starts it
+#   test              runs every suite: one line per suite, logs under build/logs/, a closing
+#                     "N passed, N failed"
+#   test --quick      only the unit tests of the normal build
+#   bench             runs the benchmarks and prints one table
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-PACKAGES=(cmake g++ make pkg-config libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core
-          libgtest-dev libbenchmark-dev xvfb xdotool x11-utils imagemagick clang
-          libclang-rt-14-dev hyperfine python3 dpkg-dev file desktop-file-utils)
+for part in tools/dev/*.sh; do
+  # shellcheck source=/dev/null
+  source "$part"
+done
 
-as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
+# Building and playing the game needs only these.
+GAME_PACKAGES=(cmake g++ make libsdl2-dev)
+# The suites need the rest.
+TEST_PACKAGES=(pkg-config libsdl2-ttf-dev libharfbuzz-dev libfreetype-dev fonts-dejavu-core
+               libgtest-dev libbenchmark-dev libx11-dev xvfb xdotool x11-utils imagemagick
+               clang libclang-rt-14-dev python3 dpkg-dev file desktop-file-utils)
+BENCH_PACKAGES=(hyperfine)
 
-install_missing() {
-  local missing=()
-  for package in "${PACKAGES[@]}"; do
-    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
-      missing+=("$package")
-  done
-  if [ ${#missing[@]} -gt 0 ]; then
-    echo "Installing: ${missing[*]}"
-    as_root apt-get update -q
-    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
-  fi
-}
+configure() { cmake --preset "$1" "${@:2}"; }
+build() { cmake --build --preset "$1" -j"$(nproc)" "${@:2}"; }
 
-build() {
-  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-  cmake --build build -j"$(nproc)"
+play() {
+  install_packages "${GAME_PACKAGES[@]}"
+  configure game >/dev/null
+  build game --target kelmoran
+  exec ./build/kelmoran
 }
 
 # The sanitizer build runs everything but the slow end-to-end and package checks.
-sanitizer_tests() {
-  cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELMORAN_SANITIZE=ON -DKELMORAN_BENCH=OFF
-  cmake --build build-asan -j"$(nproc)"
-  (cd build-asan && ctest --output-on-failure -j"$(nproc)" -LE 'e2e|package')
+sanitizer_suite() {
+  export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:strict_init_order=1:detect_stack_use_after_return=1"
+  export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+  ctest --test-dir build-asan --output-on-failure -j"$(nproc)" -LE 'e2e|package'
 }
 
 # libFuzzer over kelmoran-replay's script reader and the game, for a bounded time; new inputs go
 # to a scratch corpus, so the checked-in seeds stay as they are.
-fuzz_tests() {
-  cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-        -DKELMORAN_FUZZ=ON -DKELMORAN_TESTS=OFF -DKELMORAN_BENCH=OFF
-  cmake --build build-fuzz -j"$(nproc)" --target kelmoran_replay_fuzz
+fuzz_suite() {
   mkdir -p build-fuzz/corpus build-fuzz/crashes
   ./build-fuzz/kelmoran_replay_fuzz build-fuzz/corpus fuzz/corpus -max_total_time="${FUZZ_SECONDS:-60}" \
-    -timeout=20 -rss_limit_mb=4096 -max_len=4096 -artifact_prefix=build-fuzz/crashes/ -dict=fuzz/replay.dict -print_final_stats=1
+    -timeout=20 -rss_limit_mb=4096 -max_len=4096 -artifact_prefix=build-fuzz/crashes/ \
+    -dict=fuzz/replay.dict -print_final_stats=1
+}
+
+ctest_suite() { ctest --test-dir build --output-on-failure -j"$(nproc)" "$@"; }
+
+linux_tests() {
+  run_step build configure default || return 0
+  run_step build-all build default || return 0
+  run_suite unit ctest_suite -L unit
+  [ "${QUICK:-0}" = 1 ] && return 0
+  run_suite replay ctest_suite -L replay
+  run_suite e2e ctest_suite -L e2e
+  run_suite package ctest_suite -L package
+  run_suite soak ctest_suite -L soak
+  if run_step build-sanitize configure sanitize && run_step build-sanitize-all build sanitize; then
+    run_suite sanitizers sanitizer_suite
+  fi
+  if run_step build-fuzz configure fuzz && run_step build-fuzz-all build fuzz; then
+    run_suite fuzz fuzz_suite
+  fi
 }
 
 run_tests() {
-  (cd build && ctest --output-on-failure -j"$(nproc)")
-  # Any sanitizer report ends the run with a failure.
-  export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:strict_init_order=1:detect_stack_use_after_return=1"
-  export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
-  sanitizer_tests
-  fuzz_tests
+  install_packages "${GAME_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+  linux_tests
+  if [ "${QUICK:-0}" != 1 ]; then
+    if declare -F windows_tests >/dev/null; then windows_tests; fi
+    if declare -F web_tests >/dev/null; then web_tests; fi
+  fi
+  finish_suites
 }
 
 case "${1:-}" in
-  play) install_missing; build; exec ./build/kelmoran ;;
-  test) install_missing; build; run_tests ;;
-  bench) install_missing; build; ./bench/run.sh ;;
-  *) echo "usage: $0 play|test|bench" >&2; exit 2 ;;
+  play) play ;;
+  test)
+    [ "${2:-}" = --quick ] && QUICK=1
+    run_tests ;;
+  bench)
+    install_packages "${GAME_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${BENCH_PACKAGES[@]}"
+    configure default && build default && ./bench/run.sh ;;
+  *) echo "usage: $0 play | test [--quick] | bench" >&2; exit 2 ;;
 esac

@@ -138,22 +138,31 @@ void TApplication::Dispatch(const SDL_Event& event) {
   for (TForm* form : forms_) form->HandleEvent(event);
 }
 
+void TApplication::Step() {
+  SDL_Event event;
+  try {
+    while (!terminated_ && SDL_PollEvent(&event)) Dispatch(event);
+    if (!terminated_) Idle();
+  } catch (const std::exception& error) {
+    ShowException(error);
+  }
+}
+
+void TApplication::WaitForWork() const {
+  const int wait = MillisecondsUntilNextTimer();
+  if (wait < 0) {
+    SDL_WaitEvent(nullptr);
+  } else {
+    SDL_WaitEventTimeout(nullptr, wait);
+  }
+}
+
 void TApplication::Run() {
   if (!mainForm_) return;
   mainForm_->Show();
-  SDL_Event event;
   while (!terminated_) {
-    const int wait = MillisecondsUntilNextTimer();
-    const bool got = wait < 0 ? SDL_WaitEvent(&event) != 0 : SDL_WaitEventTimeout(&event, wait) != 0;
-    try {
-      if (got) {
-        Dispatch(event);
-        while (!terminated_ && SDL_PollEvent(&event)) Dispatch(event);
-      }
-      if (!terminated_) Idle();
-    } catch (const std::exception& error) {
-      ShowException(error);
-    }
+    WaitForWork();
+    Step();
   }
   // Under X11, SDL ends its wait by sending a message to its own window over a second
   // connection. Were the window destroyed before the server took that message, the server

@@ -40,8 +40,10 @@ class TApplication {
   }
   TForm* MainForm() const { return mainForm_; }
 
-  // Shows the main form and processes events until it is closed.
+  // Shows the main form and processes events until it is closed, sleeping in between.
   void Run();
+  // Handles the events waiting and runs the timers that are due; never blocks. One turn of Run.
+  void Step();
   void Terminate() { terminated_ = true; }
   bool Terminated() const { return terminated_; }
 
@@ -70,6 +72,8 @@ class TApplication {
   friend class TForm;
   void Unregister(TForm* form);
   void StartVideo();
+  // Blocks until an event is waiting or the next timer is due.
+  void WaitForWork() const;
 
   std::string title_;
   bool videoStarted_ = false;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/font_baker.h"
+#include "font_baker.h"
 
 int main(int argc, char** argv) {
   if (argc != 7) {

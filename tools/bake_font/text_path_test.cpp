@@ -18,7 +18,7 @@
 #include "art.h"
 #include "platform/canvas.h"
 #include "platform/dx_draw.h"
-#include "platform/font_baker.h"
+#include "font_baker.h"
 #include "support/game_fixture.h"
 
 namespace kelmoran_test {

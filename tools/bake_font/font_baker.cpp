@@ -12,7 +12,7 @@
 #include <limits>
 #include <optional>
 
-#include "object.h"
+#include "platform/object.h"
 
 namespace platform {
 

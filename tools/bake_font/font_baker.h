@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "bitmap_font.h"
+#include "platform/bitmap_font.h"
 
 namespace platform {
 

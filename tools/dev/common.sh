@@ -1,0 +1,19 @@
+# What every command of tools/dev.sh shares: running as root, installing Debian packages, the cache.
+
+KELMORAN_CACHE="${KELMORAN_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/kelmoran}"
+
+as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
+
+# Installs the named Debian packages that are not installed yet; quiet when all are.
+install_packages() {
+  local missing=() package
+  for package in "$@"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
+      missing+=("$package")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  as_root apt-get update -q >/dev/null
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
+    "${missing[@]}" >/dev/null
+}
