@@ -49,30 +49,6 @@ void CopyTileRows(std::uint8_t* out, std::ptrdiff_t outPitch, const std::uint8_t
   }
 }
 
-// Rows of at least 8 pixels, as the ground tiles cut at the view's edges are: whole chunks,
-// then one more ending at the row's end.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-__attribute__((target_clones("avx2", "default")))
-#endif
-void CopyWideRows(std::uint8_t* out, std::ptrdiff_t outPitch, const std::uint8_t* in,
-                  std::ptrdiff_t inPitch, int rows, std::size_t bytes) {
-  typedef std::uint8_t TChunk __attribute__((vector_size(32)));
-  for (int row = 0; row < rows; ++row) {
-    TChunk chunk;
-    std::size_t at = 0;
-    for (; at + 32 <= bytes; at += 32) {
-      std::memcpy(&chunk, in + at, 32);
-      std::memcpy(out + at, &chunk, 32);
-    }
-    if (at < bytes) {
-      std::memcpy(&chunk, in + bytes - 32, 32);
-      std::memcpy(out + bytes - 32, &chunk, 32);
-    }
-    in += inPitch;
-    out += outPitch;
-  }
-}
-
 // One rectangle of a source clipped as SDL_BlitSurface clips it, first to the source and then
 // to the target's clip rectangle: From is what is read, To where it lands.
 struct TClippedCopy {
@@ -125,10 +101,6 @@ void CopyPixels(const SDL_Surface* source, const TClippedCopy& copy, SDL_Surface
     return;
   }
   const auto bytes = static_cast<std::size_t>(from.w) * 4;
-  if (bytes >= 32) {
-    CopyWideRows(out, outPitch, in, inPitch, from.h, bytes);
-    return;
-  }
   for (int row = 0; row < from.h; ++row) {
     std::memcpy(out, in, bytes);
     in += inPitch;
