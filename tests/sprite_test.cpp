@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <vector>
 
 #include "platform/dx_image_list.h"
 #include "platform/dx_sprite.h"
@@ -103,6 +104,30 @@ TEST(SpriteRectTest, APatternPastTheEndOfIntIsHeldThere) {
   EXPECT_EQ(sprite.CurrentPattern(), IntMax);
   sprite.Phase = 2.5;
   EXPECT_EQ(sprite.CurrentPattern(), 14);
+}
+
+// Drawn anywhere a double can put it, an actor off the surface draws nothing, and nothing on
+// the way to the surface leaves int.
+TEST_F(GameTest, AnActorAnywhereOffTheSurfaceDrawsNothing) {
+  Tick();
+  std::vector<std::uint32_t> before;
+  for (int y = 0; y < 264; y += 3) {
+    for (int x = 0; x < 475; x += 3) before.push_back(Pixel(x, y));
+  }
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double places[][2] = {{-1e300, 0.0}, {1e300, 0.0}, {0.0, -1e300}, {0.0, 1e300},
+                              {IntMax - 1.0, IntMax - 1.0}, {IntMin + 1.0, IntMin + 1.0},
+                              {-32.0, 10.0}, {475.0, 10.0}, {nan, -48.0}};
+  for (const auto& place : places) {
+    SCOPED_TRACE(testing::Message() << place[0] << ", " << place[1]);
+    Hero().X = place[0];
+    Hero().Y = place[1];
+    Hero().DrawFrame();
+    std::size_t i = 0;
+    for (int y = 0; y < 264; y += 3) {
+      for (int x = 0; x < 475; x += 3) ASSERT_EQ(Pixel(x, y), before[i++]) << x << "," << y;
+    }
+  }
 }
 
 // A component linked to a drawing surface unlinks when it goes, before the surface or after it.
