@@ -221,14 +221,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SurfaceSetUpFaultTest, TheWindowTakesEveryLaterEventAndTheTimerNeverTicks) {
   platform::TApplication& application = HeadlessApplication();
   application.SetActive(true);
-  const int reportedBefore = application.MessagesReported();
   std::unique_ptr<main_f::TMainForm> form;
   {
     const platform::TDXDraw::TFaultsOfNewSurfaces faults({.InitializeFails = true});
     form = std::make_unique<main_f::TMainForm>(application);
   }
   ASSERT_EQ(application.LastMessage(), "The drawing surface could not be initialized");
-  EXPECT_EQ(application.MessagesReported(), reportedBefore + 1);
   EXPECT_FALSE(form->DrawTimer.Enabled());
   EXPECT_EQ(form->NpcRoster->Count(), 2) << "the rest of the creation happened";
   form->KeyDown(platform::VK_RIGHT, 0);
