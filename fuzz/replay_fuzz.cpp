@@ -6,13 +6,11 @@
 #include <cstdio>
 #include <streambuf>
 #include <string_view>
-#include <unordered_set>
+#include <string>
 
-#include "main_f.h"
 #include "map_u.h"
-#include "platform/string_list.h"
 #include "replay_script.h"
-#include "sprites_u.h"
+#include "support/game_invariants.h"
 
 namespace {
 
@@ -61,36 +59,6 @@ bool WithinBudget(std::string_view script) {
   return true;
 }
 
-void Require(bool holds, const char* what) {
-  if (holds) return;
-  std::fprintf(stderr, "broken after the script: %s\n", what);
-  std::abort();
-}
-
-void CheckGame(main_f::TMainForm& form) {
-  using namespace sprites_u;
-  Require(map_u::InsideMap(HeroTileX, HeroTileY), "the hero left the map");
-  Require(-20 < HeroOffsetX && HeroOffsetX < 20 && -20 < HeroOffsetY && HeroOffsetY < 20,
-          "the hero's offsets reached a threshold");
-  const platform::TStringList& roster = *form.NpcRoster;
-  std::unordered_set<const platform::TSprite*> actors = {Hero};
-  for (int i = 0; i < roster.Count(); ++i) {
-    for (int j = 0; j < i; ++j) {
-      Require(!platform::SameText(roster.Strings(i), roster.Strings(j)), "a name listed twice");
-    }
-    const auto* npc = dynamic_cast<const sprites_u::TNPC*>(roster.Objects(i));
-    Require(npc != nullptr, "a roster entry that is no NPC");
-    Require(actors.insert(npc).second, "an NPC listed twice");
-  }
-  const platform::TSpriteEngine& engine = form.Engine.Engine;
-  Require(engine.Count() == static_cast<int>(actors.size()), "sprites and actors differ in number");
-  for (int i = 0; i < engine.Count(); ++i) {
-    Require(actors.contains(engine.Items(i)), "a sprite that is no actor");
-  }
-  const main_f::TStatusRecord& status = form.LastStatus();
-  Require(status.Count == 0 || status.Count == 2 || status.Count == 3, "overlay line count");
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -101,7 +69,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   kelmoran_replay::TReplaySession session(kelmoran_replay::HeadlessApplication(), out);
   // Arbitrary input must never write files.
   session.SaveEnabled = false;
+  static const map_u::TWorldMap startMap = map_u::WorldMap;
   kelmoran_replay::RunScript(script, session);
-  CheckGame(session.Form());
+  // Spawns may put NPCs anywhere, off the map too.
+  const std::string problems = kelmoran_test::GameProblems(session.Form(), startMap, false);
+  if (!problems.empty()) {
+    std::fprintf(stderr, "broken after the script:\n%s", problems.c_str());
+    std::abort();
+  }
   return 0;
 }

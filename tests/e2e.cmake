@@ -30,3 +30,20 @@ foreach(check IN LISTS KELMORAN_E2E_CHECKS)
   set_tests_properties(e2e.${check} PROPERTIES LABELS e2e TIMEOUT 180 SKIP_RETURN_CODE 77
                        ENVIRONMENT "${KELMORAN_E2E_ENVIRONMENT}")
 endforeach()
+
+# Closes a window as a window manager would; the package check uses it too.
+find_package(X11)
+if(NOT X11_FOUND)
+  message(STATUS "End-to-end GoogleTest cases and the package check left out: they need X11")
+  return()
+endif()
+add_executable(kelmoran-wm-delete-window ${CMAKE_CURRENT_LIST_DIR}/package/wm_delete_window.cpp)
+target_link_libraries(kelmoran-wm-delete-window PRIVATE X11::X11 kelmoran_sanitizers)
+
+# The real program under its own X server, or with no display at all: GoogleTest cases that start
+# the built game, so they sit here with the other end-to-end checks rather than in the unit tests.
+add_executable(kelmoran_e2e_tests ${CMAKE_CURRENT_LIST_DIR}/e2e/program_fault_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/support/test_main.cpp)
+target_link_libraries(kelmoran_e2e_tests PRIVATE GTest::gtest kelmoran_sanitizers)
+add_dependencies(kelmoran_e2e_tests kelmoran kelmoran-wm-delete-window)
+gtest_discover_tests(kelmoran_e2e_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS e2e TIMEOUT 180)

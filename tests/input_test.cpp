@@ -154,10 +154,8 @@ TEST_F(GameTest, ClicksDoNothingOnceTesteIsGoneAndNeverOrderTeste2) {
   Form().Draw.MouseMove(0, 300, 200);
   Form().Draw.MouseUp(TMouseButton::mbLeft, 0, 300, 200);
   EXPECT_EQ(Npc("teste2")->MoveBits, 0);
-  const int index = Form().NpcRoster->IndexOf("teste");
-  sprites_u::TNPC* teste = Npc("teste");
-  Form().NpcRoster->Delete(index);
-  delete teste;
+  Form().RemoveNpc(Form().NpcRoster->IndexOf("teste"));
+  ASSERT_EQ(Form().Engine.Engine.Count(), 2) << "teste was freed with its roster entry";
   Form().Draw.MouseUp(TMouseButton::mbLeft, 0, 300, 200);
   EXPECT_EQ(Npc("teste2")->MoveBits, 0);
   EXPECT_EQ(Npc("teste2")->TargetColumn, 2);

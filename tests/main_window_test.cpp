@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <memory>
 
 #include "platform/virtual_keys.h"
 #include "support/game_fixture.h"
@@ -54,6 +53,8 @@ TEST_F(GameTest, CreationBuildsTheGameInItsOrder) {
   // The surface's initialization event started the timer.
   EXPECT_TRUE(Form().DrawTimer.Enabled());
   EXPECT_EQ(Form().Engine.Engine.Count(), 3);
+  Tick();
+  EXPECT_EQ(Form().Draw.Surface().Width(), 475) << "the first tick keeps the surface";
 }
 
 TEST_F(GameTest, SpawningANameAlreadyListedInOtherCaseAddsNothing) {
@@ -99,20 +100,6 @@ TEST_F(GameTest, AMinimizedOrEmptyWindowSkipsTicks) {
   Tick();
   EXPECT_EQ(HeroTileY, 2);
   EXPECT_EQ(Form().Draw.Surface().Width(), 300) << "the back surface follows the client area";
-}
-
-TEST(MainWindowFaultTest, ASurfaceThatCannotBeSetUpIsReportedAndTheWindowStaysWithoutTicks) {
-  platform::TApplication& application = HeadlessApplication();
-  platform::TDXDraw::FaultsOfNewSurfaces.InitializeFails = true;
-  auto form = std::make_unique<main_f::TMainForm>(application);
-  platform::TDXDraw::FaultsOfNewSurfaces.InitializeFails = false;
-  EXPECT_EQ(application.LastMessage(), "The drawing surface could not be initialized");
-  EXPECT_FALSE(form->DrawTimer.Enabled());
-  EXPECT_FALSE(form->Draw.CanDraw());
-  EXPECT_EQ(form->NpcRoster->Count(), 2) << "the rest of the creation happened";
-  form->KeyDown(platform::VK_RIGHT, 0);
-  form->DrawTimerTimer(&form->DrawTimer, 1);
-  EXPECT_EQ(sprites_u::HeroOffsetX, 0.0);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "art.h"
+#include "platform/bitmap_font.h"
 #include "support/game_fixture.h"
 
 namespace kelmoran_test {
@@ -18,6 +20,16 @@ std::vector<std::string> Lines(const main_f::TMainForm& form) {
 bool IsRed(std::uint32_t pixel) {
   const std::uint32_t r = pixel >> 16, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
   return r > 200 && g < 60 && b < 60;
+}
+
+// The canvas trusts the faces it is given; those built into the game are checked here, once.
+TEST(OverlayFaceTest, EveryFaceBuiltIntoTheGameIsWellFormed) {
+  ASSERT_FALSE(art::OverlayFaces().empty());
+  for (const platform::TBitmapFace& face : art::OverlayFaces()) {
+    SCOPED_TRACE(testing::Message() << face.Size << " points, style " << int{face.Style});
+    EXPECT_TRUE(platform::WellFormed(face));
+    EXPECT_FALSE(face.Glyphs.empty());
+  }
 }
 
 TEST_F(GameTest, TheFirstLineShowsThePointersCellAsBytes) {

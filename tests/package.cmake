@@ -1,11 +1,10 @@
-# The installable program: the window icon it carries, and its Debian package, built with CPack,
-# unpacked into a scratch root and started there under its own X server.
-target_sources(kelmoran_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/package/window_icon_test.cpp)
-
-find_package(X11 REQUIRED)
+# The installable program: its Debian package, built with CPack, unpacked into a scratch root and
+# started there under its own X server.
+# It closes the window with the X11 helper that e2e.cmake builds.
+if(NOT TARGET kelmoran-wm-delete-window)
+  return()
+endif()
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
-add_executable(kelmoran-wm-delete-window ${CMAKE_CURRENT_LIST_DIR}/package/wm_delete_window.cpp)
-target_link_libraries(kelmoran-wm-delete-window PRIVATE X11::X11)
 
 add_test(NAME package
   COMMAND Python3::Interpreter ${CMAKE_CURRENT_LIST_DIR}/package/check_package.py

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -245,6 +246,40 @@ TEST_F(GameTest, AFrameDrawnWhileTheWindowChangedSizeUnheardIsShownCentred) {
   ASSERT_EQ(after.Width, 501);
   EXPECT_TRUE(after.Pixels == BackSurface(Form()).Pixels);
   EXPECT_NE(after.At(490, 290), 0u) << "the frame now reaches the window's corner";
+}
+
+// Whatever Adopt was given, its own copy holds the same pixels in the same format.
+TEST(SurfaceCopyTest, AnAdoptedSurfaceOfAnyFormatIsCopiedAsItIs) {
+  HeadlessApplication();
+  struct Row {
+    Uint32 format;
+    int bits;
+  };
+  for (const Row row : {Row{SDL_PIXELFORMAT_XRGB8888, 32}, Row{SDL_PIXELFORMAT_RGB565, 16},
+                        Row{SDL_PIXELFORMAT_RGB24, 24}}) {
+    SCOPED_TRACE(SDL_GetPixelFormatName(row.format));
+    SDL_Surface* borrowed = SDL_CreateRGBSurfaceWithFormat(0, 37, 23, row.bits, row.format);
+    ASSERT_NE(borrowed, nullptr);
+    auto* bytes = static_cast<std::uint8_t*>(borrowed->pixels);
+    for (int i = 0; i < borrowed->pitch * borrowed->h; ++i) bytes[i] = static_cast<std::uint8_t>(i * 7);
+    const SDL_Rect clip{3, 4, 20, 10};
+    SDL_SetClipRect(borrowed, &clip);
+    platform::TDirectDrawSurface surface;
+    surface.Adopt(borrowed, false);
+    surface.KeepOwnCopy();
+    ASSERT_FALSE(surface.Adopted());
+    const SDL_Surface* copy = surface.Peek();
+    ASSERT_EQ(copy->format->format, row.format);
+    ASSERT_EQ(copy->w, 37);
+    ASSERT_EQ(copy->h, 23);
+    EXPECT_TRUE(SDL_RectEquals(&copy->clip_rect, &clip));
+    const auto rowBytes = static_cast<std::size_t>(37 * borrowed->format->BytesPerPixel);
+    for (int y = 0; y < 23; ++y) {
+      ASSERT_EQ(std::memcmp(static_cast<const std::uint8_t*>(copy->pixels) + y * copy->pitch,
+                            bytes + y * borrowed->pitch, rowBytes), 0) << "row " << y;
+    }
+    SDL_FreeSurface(borrowed);
+  }
 }
 
 // Any program can tell the window it is far larger than every display together, and SDL

@@ -86,7 +86,7 @@ void TMainForm::FormCreate(TObject*) {
   BuildWorld();
   HeroTileX = 1;
   HeroTileY = 1;
-  Hero = new THeroi(Engine.Engine);
+  Hero = &Engine.Engine.Create<THeroi>();
   PlaceHero();
   HeroOffsetX = 0.0;
   HeroOffsetY = 16.0;
@@ -102,13 +102,15 @@ void TMainForm::DrawInitialize(TObject*) { DrawTimer.SetEnabled(true); }
 
 void TMainForm::DrawTimerTimer(TObject*, int) {
   if (!Draw.CanDraw()) return;
-  Draw.Surface().Fill(0);
+  ClearFrame();
   HeroTickStep();
   DrawView();
   NpcTickStep();
   DrawStatus();
-  Draw.Flip();
+  PresentFrame();
 }
+
+void TMainForm::ClearFrame() { Draw.Surface().Fill(0); }
 
 void TMainForm::HeroTickStep() {
   if (Hero->MoveBits != 0) {
@@ -118,26 +120,33 @@ void TMainForm::HeroTickStep() {
   }
 }
 
-// Deleting entry i moves the later entries down, so i steps back to visit the one that moved in:
-// every NPC gets exactly one walk step per tick.
+// Removing entry i moves the later entries down, so i steps back to visit the one that moved
+// in: every NPC gets exactly one walk step per tick.
 void TMainForm::NpcTickStep() {
   for (int i = 0; i < NpcRoster->Count(); ++i) {
     auto* npc = AsNpc(NpcRoster->Objects(i));
     if (!npc) continue;
     if (npc->MoveBits != 0) npc->WalkStep(3);
     if (npc->Removed) {
-      NpcRoster->Delete(i);
+      RemoveNpc(i);
       --i;
-      delete npc;
     }
   }
 }
 
+void TMainForm::PresentFrame() { Draw.Flip(); }
+
+void TMainForm::RemoveNpc(int index) {
+  platform::TObject* entry = NpcRoster->Objects(index);
+  NpcRoster->Delete(index);
+  if (auto* npc = AsNpc(entry)) Engine.Engine.Free(*npc);
+}
+
 void TMainForm::SpawnNpc(const std::string& name, std::int32_t column, std::int32_t row) {
   if (NpcRoster->IndexOf(name) >= 0) return;
-  auto* npc = new TNPC(Engine.Engine);
-  NpcRoster->AddObject(name, npc);
-  npc->PlaceAt(column, row);
+  TNPC& npc = Engine.Engine.Create<TNPC>();
+  NpcRoster->AddObject(name, &npc);
+  npc.PlaceAt(column, row);
 }
 
 }  // namespace main_f

@@ -69,9 +69,13 @@ class TMainForm : public platform::TForm {
 
   void BuildWorld();
   void RebuildBlocking();
+  // Also places every actor it draws, and the hero's contact test in the next tick reads those
+  // places: contacts are judged on the frame the player last saw.
   void DrawView();
   void DrawStatus();
   void SpawnNpc(const std::string& name, std::int32_t column, std::int32_t row);
+  // The one way an NPC leaves the game: out of the roster, and freed by the sprite container.
+  void RemoveNpc(int index);
 
   // The window values of the last view drawn.
   const TViewWindow& View() const { return view_; }
@@ -79,8 +83,11 @@ class TMainForm : public platform::TForm {
 
  private:
   void ApplyStoredDefinition();
+  // The steps of the tick, in its order, around DrawView and DrawStatus.
+  void ClearFrame();
   void HeroTickStep();
   void NpcTickStep();
+  void PresentFrame();
   void FillActorRows(TActorRows& actorRows) const;
   void DrawGroundRow(int firstColumn, int row, int xOrigin, int columnCount, int y);
   void DrawObjectRow(int firstColumn, int row, int xOrigin, int columnCount, int y,

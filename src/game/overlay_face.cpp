@@ -803,7 +803,6 @@ const platform::TBitmapFace OverlayFaceBold10 = {
     10, 96, 1, 13, 16,
     {0x0, 512, 0, 8, 9, 11, 0, 4, 8, 11, 0},
     FaceGlyphs,
-    {},
     FaceCoverage,
 };
 

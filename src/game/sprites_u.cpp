@@ -1,5 +1,7 @@
 #include "sprites_u.h"
 
+#include <array>
+
 #include "map_u.h"
 
 namespace sprites_u {
@@ -25,11 +27,45 @@ constexpr std::uint8_t SheetRowOf(std::uint8_t facing) {
   }
 }
 
-// The hero changes cell when its offset reaches +-20; an NPC only once it has crossed a whole
-// cell, and leftwards only at -33, a pixel later than the other ways.
+// The four ways an actor walks, in the order a step handles them: a tick holding two opposite
+// bits ends facing the later one. The hero changes cell when its offset reaches +-20; an NPC
+// only once it has crossed a whole cell, and leftwards only at -33, a pixel later than the
+// other ways.
+struct TWalkDirection {
+  std::uint8_t Bit;
+  std::uint8_t Facing;
+  int DX, DY;
+  double NpcThreshold;
+  int Sign() const { return DX + DY; }
+};
 constexpr double HeroThreshold = 20.0;
-constexpr double NpcThreshold = 32.0;
-constexpr double NpcLeftThreshold = 33.0;
+constexpr std::array<TWalkDirection, 4> WalkDirections = {{
+    {MoveLeft, FacingLeft, -1, 0, 33.0},
+    {MoveRight, FacingRight, 1, 0, 32.0},
+    {MoveDown, FacingDown, 0, 1, 32.0},
+    {MoveUp, FacingUp, 0, -1, 32.0},
+}};
+
+// Moves an offset along one axis by step towards sign (-1 or +1). Once it reaches the threshold
+// the actor enters the neighbouring cell when that is free (the offset loses a cell), and
+// otherwise stays where it was before this step; false then.
+template <class CanStep>
+bool StepAxis(double& offset, std::int32_t& cell, int sign, double step, double threshold,
+              CanStep canStep) {
+  double n = offset + sign * step;
+  bool moved = true;
+  if (sign * n >= threshold) {
+    if (canStep()) {
+      n = n - sign * TileSize;
+      cell = cell + sign;
+    } else {
+      n = offset;
+      moved = false;
+    }
+  }
+  offset = n;
+  return moved;
+}
 
 }  // namespace
 
@@ -60,43 +96,15 @@ THeroi::THeroi(platform::TSpriteEngine& parent) : TActor(parent, "Heroi", 0.5) {
   SetFacing(FacingDown);
 }
 
-namespace {
-
-// Moves the hero along one axis (direction -1 or +1); at the threshold it enters the
-// neighbouring cell when that is free, and otherwise stays where it was before this step.
-void StepHeroAxis(double& offset, std::int32_t& tile, int direction, double step, int dx, int dy) {
-  double n = offset + direction * step;
-  if (direction * n >= HeroThreshold) {
-    if (HeroCanStep(dx, dy)) {
-      n = n - direction * TileSize;
-      tile = tile + direction;
-    } else {
-      n = offset;
-    }
-  }
-  offset = n;
-}
-
-}  // namespace
-
 void THeroi::Move(int count) {
   if (Standing) SetStanding(false);
   const double step = (1.0 - StepFactor) * count;
-  if (MoveBits & MoveLeft) {
-    StepHeroAxis(HeroOffsetX, HeroTileX, -1, step, -1, 0);
-    if (Facing != FacingLeft) SetFacing(FacingLeft);
-  }
-  if (MoveBits & MoveRight) {
-    StepHeroAxis(HeroOffsetX, HeroTileX, +1, step, 1, 0);
-    if (Facing != FacingRight) SetFacing(FacingRight);
-  }
-  if (MoveBits & MoveDown) {
-    StepHeroAxis(HeroOffsetY, HeroTileY, +1, step, 0, 1);
-    if (Facing != FacingDown) SetFacing(FacingDown);
-  }
-  if (MoveBits & MoveUp) {
-    StepHeroAxis(HeroOffsetY, HeroTileY, -1, step, 0, -1);
-    if (Facing != FacingUp) SetFacing(FacingUp);
+  for (const TWalkDirection& way : WalkDirections) {
+    if (!(MoveBits & way.Bit)) continue;
+    const bool across = way.DX != 0;
+    StepAxis(across ? HeroOffsetX : HeroOffsetY, across ? HeroTileX : HeroTileY, way.Sign(), step,
+             HeroThreshold, [&way] { return HeroCanStep(way.DX, way.DY); });
+    if (Facing != way.Facing) SetFacing(way.Facing);
   }
   if (MoveBits != 0) CheckContacts();
   TImageSprite::Move(count);
@@ -150,43 +158,22 @@ void TNPC::WalkTo(std::int32_t column, std::int32_t row) {
 
 bool TNPC::NpcCanStep(int dx, int dy) const { return !map_u::CellBlocked(Column + dx, Row + dy); }
 
-void TNPC::StepAxis(double& offset, std::int32_t& cell, std::int32_t& target, int direction,
-                    double step, double threshold, int dx, int dy) {
-  double n = offset + direction * step;
-  if (direction * n >= threshold) {
-    if (NpcCanStep(dx, dy)) {
-      n = n - direction * TileSize;
-      cell = cell + direction;
-    } else {
-      n = offset;
-      target = cell;
-    }
-  }
-  offset = n;
-}
-
+// Where the hero's step differs: a smaller step, later thresholds, a blocked step that ends
+// the walk on its axis, and a walk that ends on the target.
 void TNPC::WalkStep(int count) {
   SetStanding(false);
   const double step = count * StepFactor;
-  if (MoveBits & MoveLeft) {
-    StepAxis(OffsetX, Column, TargetColumn, -1, step, NpcLeftThreshold, -1, 0);
-    if (Column == TargetColumn) MoveBits &= ~MoveLeft;
-    if (Facing != FacingLeft) SetFacing(FacingLeft);
-  }
-  if (MoveBits & MoveRight) {
-    StepAxis(OffsetX, Column, TargetColumn, +1, step, NpcThreshold, 1, 0);
-    if (Column == TargetColumn) MoveBits &= ~MoveRight;
-    if (Facing != FacingRight) SetFacing(FacingRight);
-  }
-  if (MoveBits & MoveDown) {
-    StepAxis(OffsetY, Row, TargetRow, +1, step, NpcThreshold, 0, 1);
-    if (Row == TargetRow) MoveBits &= ~MoveDown;
-    if (Facing != FacingDown) SetFacing(FacingDown);
-  }
-  if (MoveBits & MoveUp) {
-    StepAxis(OffsetY, Row, TargetRow, -1, step, NpcThreshold, 0, -1);
-    if (Row == TargetRow) MoveBits &= ~MoveUp;
-    if (Facing != FacingUp) SetFacing(FacingUp);
+  for (const TWalkDirection& way : WalkDirections) {
+    if (!(MoveBits & way.Bit)) continue;
+    const bool across = way.DX != 0;
+    std::int32_t& cell = across ? Column : Row;
+    std::int32_t& target = across ? TargetColumn : TargetRow;
+    if (!StepAxis(across ? OffsetX : OffsetY, cell, way.Sign(), step, way.NpcThreshold,
+                  [this, &way] { return NpcCanStep(way.DX, way.DY); })) {
+      target = cell;
+    }
+    if (cell == target) MoveBits &= static_cast<std::uint8_t>(~way.Bit);
+    if (Facing != way.Facing) SetFacing(way.Facing);
   }
   if (Column == TargetColumn && Row == TargetRow) SetStanding(true);
   TImageSprite::Move(count);

@@ -76,8 +76,6 @@ class TNPC final : public TActor {
 
  private:
   bool NpcCanStep(int dx, int dy) const;
-  void StepAxis(double& offset, std::int32_t& cell, std::int32_t& target, int direction,
-                double step, double threshold, int dx, int dy);
 };
 
 // The object as an NPC, or nullptr. TNPC is final, so its exact type decides: much cheaper than

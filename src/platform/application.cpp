@@ -107,7 +107,10 @@ void TApplication::SetActive(bool active) {
 }
 
 void TApplication::ShowException(const std::exception& error) {
+  if (lastMessageStands_ && lastMessage_ == error.what()) return;
   lastMessage_ = error.what();
+  lastMessageStands_ = true;
+  ++messagesReported_;
   if (!ShowMessageBoxes) return;
   SDL_Window* parent = mainForm_ ? mainForm_->Window() : nullptr;
   if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title_.c_str(), lastMessage_.c_str(),
@@ -120,8 +123,11 @@ void TApplication::AddTimer(TDXTimer* timer) { timers_.push_back(timer); }
 
 void TApplication::RemoveTimer(TDXTimer* timer) { std::erase(timers_, timer); }
 
-void TApplication::Idle() {
-  for (std::size_t i = 0; i < timers_.size(); ++i) timers_[i]->Idle();
+bool TApplication::Idle() {
+  bool fired = false;
+  for (std::size_t i = 0; i < timers_.size(); ++i) fired = timers_[i]->Idle() || fired;
+  if (fired) lastMessageStands_ = false;
+  return fired;
 }
 
 int TApplication::MillisecondsUntilNextTimer() const {

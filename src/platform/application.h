@@ -52,13 +52,18 @@ class TApplication {
   void SetActive(bool active);
 
   // Errors raised by event handlers are reported here: a message box, or, when message boxes
-  // are off (tests), only the record of the last message.
+  // are off (tests), only the record of the last message. A handler failing on every tick
+  // would open a box every interval: a message the same as the one last reported is reported
+  // again only after a timer has fired without an error.
   void ShowException(const std::exception& error);
   bool ShowMessageBoxes = true;
   const std::string& LastMessage() const { return lastMessage_; }
+  // How many messages were reported (shown in a box, when boxes are on).
+  int MessagesReported() const { return messagesReported_; }
 
   // Runs the frame timers that are due; the event loop calls it whenever no event is waiting.
-  void Idle();
+  // True when one fired and none failed.
+  bool Idle();
   // Milliseconds until the next timer is due, or -1 when none is running.
   int MillisecondsUntilNextTimer() const;
 
@@ -80,6 +85,8 @@ class TApplication {
   bool terminated_ = false;
   bool active_ = true;
   std::string lastMessage_;
+  bool lastMessageStands_ = false;
+  int messagesReported_ = 0;
   std::vector<std::unique_ptr<TForm>> ownedForms_;
   std::vector<TForm*> forms_;
   TForm* mainForm_ = nullptr;

@@ -17,11 +17,6 @@ bool WellFormed(const TBitmapFace& face) {
     if (!glyphFits(face.Glyphs[i])) return false;
     if (i > 0 && face.Glyphs[i - 1].CodePoint >= face.Glyphs[i].CodePoint) return false;
   }
-  for (std::size_t i = 1; i < face.Kerning.size(); ++i) {
-    const TKerningPair& a = face.Kerning[i - 1];
-    const TKerningPair& b = face.Kerning[i];
-    if (a.First > b.First || (a.First == b.First && a.Second >= b.Second)) return false;
-  }
   return true;
 }
 

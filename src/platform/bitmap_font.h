@@ -26,16 +26,10 @@ struct TBitmapGlyph {
   std::uint32_t Coverage = 0;
 };
 
-// What the pen moves by, in 1/64 pixel, after First when Second follows it.
-struct TKerningPair {
-  char32_t First = 0;
-  char32_t Second = 0;
-  std::int32_t Adjust = 0;
-};
-
-// A typeface at one size and style, rasterized when the program is built so that drawing text
-// needs no font renderer at run time. Text lays out as its characters' advances plus the
-// kerning of each pair; a character the face does not hold is drawn as Missing.
+// A typeface at one size and style, rasterized ahead of time so that drawing text needs no font
+// renderer at run time. Text lays out as its characters' advances alone (the baker refuses a
+// face whose pairs would shape otherwise); a character the face does not hold is drawn as
+// Missing.
 struct TBitmapFace {
   int Size = 0;  // points
   int PixelsPerInch = 0;
@@ -43,13 +37,13 @@ struct TBitmapFace {
   int Ascent = 0;
   int Height = 0;
   TBitmapGlyph Missing;
-  std::span<const TBitmapGlyph> Glyphs;   // ascending by CodePoint
-  std::span<const TKerningPair> Kerning;  // ascending by (First, Second)
+  std::span<const TBitmapGlyph> Glyphs;  // ascending by CodePoint
   std::span<const std::uint8_t> Coverage;
 };
 
-// False when a glyph's coverage lies outside the face's bytes, a box is negative or the
-// tables are out of order; such a face is never drawn from.
+// False when a glyph's coverage lies outside the face's bytes, a box is negative or the glyphs
+// are out of order. The canvas trusts its faces: each is checked once, when it is baked and by
+// the tests of the faces built into the game.
 bool WellFormed(const TBitmapFace& face);
 
 }  // namespace platform

@@ -73,11 +73,6 @@ class TCanvas::TTextRenderer {
           face.Style != style) {
         continue;
       }
-      // Faces are read-only tables: each is checked when it is first drawn from.
-      if (&face != checked_) {
-        if (!WellFormed(face)) throw EPlatformError("the canvas font's face is damaged");
-        checked_ = &face;
-      }
       return face;
     }
     throw EPlatformError("the canvas font has no face of " + std::to_string(font.Size) + " points" +
@@ -122,18 +117,6 @@ class TCanvas::TTextRenderer {
     return found != face.Glyphs.end() && found->CodePoint == point ? *found : face.Missing;
   }
 
-  static int KerningOf(const TBitmapFace& face, char32_t first, char32_t second) {
-    const auto found =
-        std::lower_bound(face.Kerning.begin(), face.Kerning.end(), std::pair{first, second},
-                         [](const TKerningPair& pair, std::pair<char32_t, char32_t> wanted) {
-                           return pair.First < wanted.first ||
-                                  (pair.First == wanted.first && pair.Second < wanted.second);
-                         });
-    return found != face.Kerning.end() && found->First == first && found->Second == second
-               ? found->Adjust
-               : 0;
-  }
-
   // Where each glyph goes and the line's extent: the box holds every glyph's box, the whole
   // advance and the face's full height.
   void Layout(const TBitmapFace& face, std::string_view text) {
@@ -142,15 +125,10 @@ class TCanvas::TTextRenderer {
     int x = 0;
     int minX = 0, maxX = 0, minY = 0, maxY = face.Height;
     line_.Glyphs.clear();
-    bool more = at < end;
-    char32_t point = more ? NextCodePoint(at, end) : 0;
-    while (more) {
-      const TBitmapGlyph& glyph = GlyphOf(face, point);
+    while (at < end) {
+      const TBitmapGlyph& glyph = GlyphOf(face, NextCodePoint(at, end));
       const int penX = FloorPixels(x);
       x += glyph.Advance;
-      more = at < end;
-      const char32_t next = more ? NextCodePoint(at, end) : 0;
-      if (more) x += KerningOf(face, point, next);
       line_.Glyphs.push_back(TPlaced{&glyph, penX});
       const int left = penX + glyph.BoxLeft;
       const int top = face.Ascent - glyph.BoxTop;
@@ -158,7 +136,6 @@ class TCanvas::TTextRenderer {
       maxX = std::max(maxX, left + glyph.BoxWidth);
       minY = std::min(minY, top);
       maxY = std::max(maxY, top + glyph.BoxRows);
-      point = next;
     }
     maxX = std::max(maxX, FloorPixels(x));
     line_.XStart = minX < 0 ? -minX : 0;
@@ -265,7 +242,6 @@ class TCanvas::TTextRenderer {
     SDL_FreeSurface(line);
   }
 
-  const TBitmapFace* checked_ = nullptr;
   TLine line_;
   std::vector<std::uint8_t> coverage_;
   bool shadesSet_ = false;

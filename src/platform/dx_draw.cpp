@@ -174,26 +174,50 @@ void TDirectDrawSurface::Adopt(SDL_Surface* borrowed, bool clear) {
 void TDirectDrawSurface::KeepOwnCopy() {
   if (!Adopted()) return;
   WriteDeferredFill();
-  SDL_Surface* fresh =
-      SDL_CreateRGBSurfaceWithFormat(0, surface_->w, surface_->h, 32, SDL_PIXELFORMAT_XRGB8888);
+  // The copy takes the adopted surface's own format, whatever Adopt was given.
+  const SDL_PixelFormat& format = *surface_->format;
+  SDL_Surface* fresh = SDL_CreateRGBSurfaceWithFormat(0, surface_->w, surface_->h,
+                                                      format.BitsPerPixel, format.format);
   if (!fresh) throw EPlatformError(std::string("cannot create the back surface: ") + SDL_GetError());
+  if (format.palette) SDL_SetSurfacePalette(fresh, format.palette);
+  if (SDL_LockSurface(surface_) != 0) {
+    SDL_FreeSurface(fresh);
+    throw EPlatformError(std::string("cannot read the back surface: ") + SDL_GetError());
+  }
   const auto* in = static_cast<const std::uint8_t*>(surface_->pixels);
   auto* out = static_cast<std::uint8_t*>(fresh->pixels);
+  const auto rowBytes = static_cast<std::size_t>(surface_->w) * format.BytesPerPixel;
   for (int row = 0; row < surface_->h; ++row) {
-    std::memcpy(out, in, static_cast<std::size_t>(surface_->w) * 4);
+    std::memcpy(out, in, rowBytes);
     in += surface_->pitch;
     out += fresh->pitch;
   }
+  SDL_UnlockSurface(surface_);
   SDL_SetClipRect(fresh, &surface_->clip_rect);
   surface_ = fresh;
   owned_ = true;
 }
 
-TDXDraw::TDXDraw(TForm& owner) : TControl(owner), Faults(FaultsOfNewSurfaces) {}
+TDXDraw::TDXDraw(TForm& owner) : TControl(owner), Faults(faultsOfNewSurfaces_) {}
 
-TDXDraw::~TDXDraw() = default;
+TDXDraw::~TDXDraw() {
+  for (TDXDrawLink* link : links_) link->linkedTo_ = nullptr;
+}
 
-void TDXDraw::AddLink(TDXDrawLink* link) { links_.push_back(link); }
+void TDXDraw::AddLink(TDXDrawLink* link) {
+  if (link->linkedTo_) link->linkedTo_->RemoveLink(link);
+  link->linkedTo_ = this;
+  links_.push_back(link);
+}
+
+void TDXDraw::RemoveLink(TDXDrawLink* link) {
+  std::erase(links_, link);
+  if (link->linkedTo_ == this) link->linkedTo_ = nullptr;
+}
+
+TDXDrawLink::~TDXDrawLink() {
+  if (linkedTo_) linkedTo_->RemoveLink(this);
+}
 
 void TDXDraw::Initialize() {
   initialized_ = false;

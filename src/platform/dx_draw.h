@@ -77,13 +77,21 @@ class TDirectDrawSurface {
 
 class TDXDraw;
 
-// A component that sets itself up when the drawing surface is initialized or restored.
+// A component that sets itself up when the drawing surface is initialized or restored. Linked
+// by TDXDraw::AddLink; whichever of the two goes first undoes the link.
 class TDXDrawLink {
  public:
+  TDXDrawLink() = default;
+  TDXDrawLink(const TDXDrawLink&) = delete;
+  TDXDrawLink& operator=(const TDXDrawLink&) = delete;
   virtual void SurfaceInitialized(TDXDraw& draw) = 0;
 
  protected:
-  ~TDXDrawLink() = default;
+  ~TDXDrawLink();
+
+ private:
+  friend class TDXDraw;
+  TDXDraw* linkedTo_ = nullptr;
 };
 
 // Faults the drawing surface can be made to meet, so that the game's handling of them can be
@@ -111,9 +119,21 @@ class TDXDraw : public TControl {
   bool Center = true;
   TNotifyEvent OnInitialize;
   TDXDrawFaults Faults;
-  // What every drawing surface created from now on starts with in Faults: reaches a surface
-  // that is set up while its form is being created.
-  static inline TDXDrawFaults FaultsOfNewSurfaces{};
+  // While one lives, every drawing surface created starts with these in Faults: reaches a
+  // surface that is set up while its form is being created. The faults before come back with
+  // its end, however the scope is left.
+  class TFaultsOfNewSurfaces {
+   public:
+    explicit TFaultsOfNewSurfaces(TDXDrawFaults faults) : before_(faultsOfNewSurfaces_) {
+      faultsOfNewSurfaces_ = faults;
+    }
+    ~TFaultsOfNewSurfaces() { faultsOfNewSurfaces_ = before_; }
+    TFaultsOfNewSurfaces(const TFaultsOfNewSurfaces&) = delete;
+    TFaultsOfNewSurfaces& operator=(const TFaultsOfNewSurfaces&) = delete;
+
+   private:
+    TDXDrawFaults before_;
+  };
 
   // Windowed output and a black back surface; then the linked components set up; then
   // OnInitialize. Throws EPlatformError when the surface cannot be set up.
@@ -129,6 +149,7 @@ class TDXDraw : public TControl {
   TDirectDrawSurface& Surface() { return surface_; }
 
   void AddLink(TDXDrawLink* link);
+  void RemoveLink(TDXDrawLink* link);
   void Resized() override;
   void Repaint() override;
 
@@ -140,6 +161,8 @@ class TDXDraw : public TControl {
   void ReplaceSurface(int width, int height);
   // Whether the back surface can be the window's surface: drawing on it then needs no copy.
   static bool CanAdopt(const SDL_Surface* window, int width, int height);
+
+  static inline TDXDrawFaults faultsOfNewSurfaces_{};
 
   TDirectDrawSurface surface_;
   std::vector<TDXDrawLink*> links_;

@@ -259,6 +259,12 @@ void TPictureCollectionItem::Draw(TDirectDrawSurface& dest, int x, int y, int pa
   if (static_cast<std::size_t>(pattern) >= rects.size()) return;
   const TRect& rect = rects[static_cast<std::size_t>(pattern)];
   SDL_Rect source{rect.Left, rect.Top, rect.Right - rect.Left, rect.Bottom - rect.Top};
+  // A place wholly off the surface draws nothing; every place left keeps the clipping sums
+  // inside int, wherever a sprite's position put it.
+  if (x >= peek->w || y >= peek->h || std::int64_t{x} + source.w <= 0 ||
+      std::int64_t{y} + source.h <= 0) {
+    return;
+  }
   if (keyedFormat_ != 0) {
     DrawKeyed(dest, source, x, y);
     return;

@@ -7,21 +7,19 @@
 namespace platform {
 
 TSpriteEngine::~TSpriteEngine() {
-  while (!sprites_.empty()) delete sprites_.back();
+  while (!sprites_.empty()) sprites_.pop_back();
 }
 
-void TSpriteEngine::Remove(TSprite* sprite) {
-  const auto found = std::find(sprites_.rbegin(), sprites_.rend(), sprite);
+// Newest first: the sprites freed are nearly always the last created.
+void TSpriteEngine::Free(TSprite& sprite) {
+  const auto found = std::find_if(sprites_.rbegin(), sprites_.rend(),
+                                  [&sprite](const auto& held) { return held.get() == &sprite; });
   if (found != sprites_.rend()) sprites_.erase(std::next(found).base());
 }
 
 TDXSpriteEngine::TDXSpriteEngine(TDXDraw& draw) { draw.AddLink(this); }
 
 void TDXSpriteEngine::SurfaceInitialized(TDXDraw& draw) { Engine.Surface = &draw.Surface(); }
-
-TSprite::TSprite(TSpriteEngine& parent) : engine_(parent) { engine_.Add(this); }
-
-TSprite::~TSprite() { engine_.Remove(this); }
 
 void TSprite::OnContact(TSprite*, bool&) {}
 
@@ -46,9 +44,9 @@ int TSprite::CheckContacts() {
       continue;
     }
     const int left = WholePixels(other->X);
-    if (!(left < own.Right && left + other->Width > own.Left)) continue;
+    if (!(left < own.Right && Beyond(left, other->Width) > own.Left)) continue;
     const int top = WholePixels(other->Y);
-    if (!(top < own.Bottom && top + other->Height > own.Top)) continue;
+    if (!(top < own.Bottom && Beyond(top, other->Height) > own.Top)) continue;
     if (ContactTest(other) && other->ContactTest(this)) {
       ++contacts;
       OnContact(other, done);
@@ -79,15 +77,15 @@ void TImageSprite::Move(int count) {
   }
 }
 
-int TImageSprite::CurrentPattern() const { return FirstFrame + WholePixels(Phase); }
+int TImageSprite::CurrentPattern() const { return Beyond(FirstFrame, WholePixels(Phase)); }
 
 void TImageSprite::DrawFrame() {
   if (!image_ || !Engine().Surface) return;
   const int patternWidth = image_->PatternWidth > 0 ? image_->PatternWidth : image_->Width();
   const int patternHeight = image_->PatternHeight > 0 ? image_->PatternHeight : image_->Height();
   const TRect rect = SpriteRect();
-  image_->Draw(*Engine().Surface, rect.Left + (Width - patternWidth) / 2,
-               rect.Top + (Height - patternHeight) / 2, CurrentPattern());
+  image_->Draw(*Engine().Surface, Beyond(rect.Left, (Width - patternWidth) / 2),
+               Beyond(rect.Top, (Height - patternHeight) / 2), CurrentPattern());
 }
 
 }  // namespace platform

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "dx_draw.h"
@@ -11,8 +13,8 @@ namespace platform {
 
 class TSprite;
 
-// Holds the sprites created on it, in creation order, and frees those still registered when it
-// is destroyed.
+// The one owner of the sprites created on it: holds them in creation order until each is freed,
+// and frees those left, newest first, when it is destroyed.
 class TSpriteEngine {
  public:
   TSpriteEngine() = default;
@@ -20,16 +22,23 @@ class TSpriteEngine {
   TSpriteEngine(const TSpriteEngine&) = delete;
   TSpriteEngine& operator=(const TSpriteEngine&) = delete;
 
+  // A new sprite registered with this container, which frees it.
+  template <class Sprite, class... Arguments>
+  Sprite& Create(Arguments&&... arguments) {
+    auto sprite = std::make_unique<Sprite>(*this, std::forward<Arguments>(arguments)...);
+    Sprite& created = *sprite;
+    sprites_.push_back(std::move(sprite));
+    return created;
+  }
+  // Unregisters the sprite and frees it; anything else still pointing at it must let go first.
+  void Free(TSprite& sprite);
+
   TDirectDrawSurface* Surface = nullptr;
   int Count() const { return static_cast<int>(sprites_.size()); }
-  TSprite* Items(int index) const { return sprites_[static_cast<std::size_t>(index)]; }
+  TSprite* Items(int index) const { return sprites_[static_cast<std::size_t>(index)].get(); }
 
  private:
-  friend class TSprite;
-  void Add(TSprite* sprite) { sprites_.push_back(sprite); }
-  void Remove(TSprite* sprite);
-
-  std::vector<TSprite*> sprites_;
+  std::vector<std::unique_ptr<TSprite>> sprites_;
 };
 
 // The component form of the sprite container; it draws on its drawing surface's back surface.
@@ -42,12 +51,10 @@ class TDXSpriteEngine : public TObject, private TDXDrawLink {
   void SurfaceInitialized(TDXDraw& draw) override;
 };
 
-// A sprite registered with its container from construction until it is destroyed. Created with
-// new; the container deletes it unless it is deleted first.
+// A sprite lives in the container that created it (TSpriteEngine::Create) and is freed by it.
 class TSprite : public TObject {
  public:
-  explicit TSprite(TSpriteEngine& parent);
-  ~TSprite() override;
+  explicit TSprite(TSpriteEngine& parent) : engine_(parent) {}
 
   // Calls OnContact for every other sprite whose rectangle overlaps this one, in registration
   // order, until a handler sets done. Returns how many were reached.
@@ -61,7 +68,7 @@ class TSprite : public TObject {
   TRect SpriteRect() const {
     const int left = WholePixels(X);
     const int top = WholePixels(Y);
-    return TRect{left, top, left + Width, top + Height};
+    return TRect{left, top, Beyond(left, Width), Beyond(top, Height)};
   }
   virtual bool ContactTest(TSprite* other);
 
@@ -71,6 +78,12 @@ class TSprite : public TObject {
     constexpr double lowest = std::numeric_limits<int>::min();
     constexpr double highest = std::numeric_limits<int>::max();
     return static_cast<int>(std::clamp(value, lowest, highest));
+  }
+  // start + size, held inside int: a position clamped to the edge of int still adds safely.
+  static int Beyond(int start, int size) {
+    const long long end = static_cast<long long>(start) + size;
+    return static_cast<int>(std::clamp<long long>(end, std::numeric_limits<int>::min(),
+                                                  std::numeric_limits<int>::max()));
   }
 
   TSpriteEngine& Engine() const { return engine_; }

@@ -29,15 +29,16 @@ bool TDXTimer::CanRun() const {
 
 void TDXTimer::Restart() { start_ = clock_(); }
 
-void TDXTimer::Idle() {
-  if (!CanRun()) return;
+bool TDXTimer::Idle() {
+  if (!CanRun()) return false;
   const std::uint64_t now = clock_();
   const std::uint64_t elapsed = now - std::min(now, start_);
   const std::uint64_t interval = static_cast<std::uint64_t>(std::max(Interval, 1));
-  if (elapsed < interval) return;
+  if (elapsed < interval) return false;
   start_ = now;
   const auto lag = std::min<std::uint64_t>(elapsed / interval, INT32_MAX);
   OnTimer(this, static_cast<int>(lag));
+  return true;
 }
 
 int TDXTimer::MillisecondsUntilDue() const {

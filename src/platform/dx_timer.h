@@ -30,8 +30,8 @@ class TDXTimer : public TObject {
 
   void SetClock(MillisecondClock clock);
 
-  // Called from idle time: fires OnTimer when the interval has passed.
-  void Idle();
+  // Called from idle time: fires OnTimer when the interval has passed; true when it fired.
+  bool Idle();
   // The application was activated: time spent inactive is not made up.
   void Restart();
   // Milliseconds until the timer is due, or -1 when it cannot fire now.

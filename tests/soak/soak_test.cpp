@@ -7,21 +7,18 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <fstream>
 #include <limits>
 #include <memory>
 #include <random>
-#include <set>
 #include <sstream>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "map_u.h"
-#include "platform/string_list.h"
 #include "platform/virtual_keys.h"
 #include "support/game_fixture.h"
+#include "support/game_invariants.h"
 
 namespace kelmoran_test {
 namespace {
@@ -71,14 +68,6 @@ class TScript {
   std::vector<std::string> lines_;
   int pendingTicks_ = 0;
 };
-
-std::string Lower(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return lower;
-}
 
 class SoakTest : public GameTest, public testing::WithParamInterface<std::uint32_t> {
  protected:
@@ -216,61 +205,17 @@ class SoakTest : public GameTest, public testing::WithParamInterface<std::uint32
 
   // --- what must hold after every tick -------------------------------------------------------
 
+  // The checks every run shares, then what only this run's own record of the input can tell.
   std::string Problems() {
     std::ostringstream problems;
-    CheckHero(problems);
-    CheckRosterAndSprites(problems);
-    if (std::memcmp(startMap_.get(), &map_u::WorldMap, sizeof(map_u::TWorldMap)) != 0) {
-      problems << "the world map changed\n";
-    }
-    CheckOverlay(problems);
-    return problems.str();
-  }
-
-  void CheckHero(std::ostream& problems) {
-    if (!map_u::InsideMap(HeroTileX, HeroTileY)) {
-      problems << "hero off the map at " << HeroTileX << "." << HeroTileY << "\n";
-    }
-    if (!(-20 < HeroOffsetX && HeroOffsetX < 20 && -20 < HeroOffsetY && HeroOffsetY < 20)) {
-      problems << "hero offsets " << HeroOffsetX << ", " << HeroOffsetY << " reach a threshold\n";
-    }
+    problems << GameProblems(Form(), *startMap_, true);
     if (Hero().MoveBits != heldArrows_) {
       problems << "hero move bits " << int{Hero().MoveBits} << " while the arrows held are "
                << int{heldArrows_} << "\n";
     }
     if (heldArrows_ == 0 && !Hero().Standing) problems << "no arrow held and the hero walks\n";
-  }
-
-  void CheckRosterAndSprites(std::ostream& problems) {
-    const platform::TStringList& roster = *Form().NpcRoster;
-    std::set<std::string> folded;
-    std::unordered_set<const platform::TSprite*> actors = {&Hero()};
-    for (int i = 0; i < roster.Count(); ++i) {
-      if (!folded.insert(Lower(roster.Strings(i))).second) {
-        problems << "roster name " << roster.Strings(i) << " listed twice\n";
-      }
-      const auto* npc = dynamic_cast<const sprites_u::TNPC*>(roster.Objects(i));
-      if (!npc) {
-        problems << "roster entry " << roster.Strings(i) << " is no NPC\n";
-        continue;
-      }
-      if (!actors.insert(npc).second) problems << "one NPC listed twice\n";
-      if (!map_u::InsideMap(npc->Column, npc->Row)) {
-        problems << "NPC " << roster.Strings(i) << " off the map at " << npc->Column << "."
-                 << npc->Row << "\n";
-      }
-      if (!(-33 < npc->OffsetX && npc->OffsetX < 32 && -32 < npc->OffsetY && npc->OffsetY < 32)) {
-        problems << "NPC " << roster.Strings(i) << " offsets " << npc->OffsetX << ", "
-                 << npc->OffsetY << " past its cell\n";
-      }
-    }
-    const platform::TSpriteEngine& engine = Form().Engine.Engine;
-    if (engine.Count() != static_cast<int>(actors.size())) {
-      problems << engine.Count() << " sprites registered for " << actors.size() << " actors\n";
-    }
-    for (int i = 0; i < engine.Count(); ++i) {
-      if (!actors.contains(engine.Items(i))) problems << "sprite " << i << " is no actor\n";
-    }
+    CheckOverlay(problems);
+    return problems.str();
   }
 
   void CheckOverlay(std::ostream& problems) {

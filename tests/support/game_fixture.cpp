@@ -4,16 +4,6 @@
 
 namespace kelmoran_test {
 
-platform::TApplication& HeadlessApplication() {
-  static platform::TApplication* application = [] {
-    auto* created = new platform::TApplication;
-    created->ShowMessageBoxes = false;
-    created->Initialize();
-    return created;
-  }();
-  return *application;
-}
-
 void SendWindowEvent(platform::TForm& form, int id, int data1, int data2) {
   SDL_Event event{};
   event.type = SDL_WINDOWEVENT;

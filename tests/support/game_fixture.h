@@ -5,14 +5,14 @@
 #include <cstdint>
 #include <memory>
 
+#include "headless_application.h"
 #include "main_f.h"
 #include "platform/application.h"
 #include "sprites_u.h"
 
 namespace kelmoran_test {
 
-// A headless application with message boxes off; errors are only recorded.
-platform::TApplication& HeadlessApplication();
+using kelmoran_replay::HeadlessApplication;
 
 // A window event as SDL delivers it to the form, e.g. SDL_WINDOWEVENT_MINIMIZED.
 void SendWindowEvent(platform::TForm& form, int id, int data1 = 0, int data2 = 0);

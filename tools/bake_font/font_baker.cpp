@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <limits>
+#include <memory>
 #include <optional>
 
 #include "platform/object.h"
@@ -54,83 +55,98 @@ std::int16_t Narrow(int value) {
   return static_cast<std::int16_t>(value);
 }
 
+// Each resource frees itself, so a constructor that fails half-way leaves nothing behind.
+template <class T, void (*Release)(T*)>
+struct TReleaser {
+  void operator()(T* held) const { Release(held); }
+};
+template <class T, void (*Release)(T*)>
+using TOwned = std::unique_ptr<T, TReleaser<T, Release>>;
+
+// SDL_ttf started for as long as it lives.
+class TTtfSession {
+ public:
+  TTtfSession() {
+    if (TTF_Init() != 0) Fail(std::string("cannot start SDL_ttf: ") + TTF_GetError());
+  }
+  ~TTtfSession() { TTF_Quit(); }
+  TTtfSession(const TTtfSession&) = delete;
+  TTtfSession& operator=(const TTtfSession&) = delete;
+};
+void DoneFreeType(FT_LibraryRec_* library) { FT_Done_FreeType(library); }
+void DoneFace(FT_FaceRec_* face) { FT_Done_Face(face); }
+
 // SDL_ttf and, beside it, the same face, size and hinting as SDL_ttf gives its own shaper.
 class TBakingFont {
  public:
   TBakingFont(std::span<const std::byte> trueType, int size, int pixelsPerInch) {
-    if (TTF_Init() != 0) Fail(std::string("cannot start SDL_ttf: ") + TTF_GetError());
-    ttfStarted_ = true;
     SDL_RWops* bytes = SDL_RWFromConstMem(trueType.data(), static_cast<int>(trueType.size()));
     const auto dpi = static_cast<unsigned>(pixelsPerInch);
-    font_ = bytes ? TTF_OpenFontDPIRW(bytes, 1, size, dpi, dpi) : nullptr;
+    font_.reset(bytes ? TTF_OpenFontDPIRW(bytes, 1, size, dpi, dpi) : nullptr);
     if (!font_) Fail(std::string("cannot open the font: ") + TTF_GetError());
-    if (FT_Init_FreeType(&library_) != 0) Fail("cannot start FreeType");
-    if (FT_New_Memory_Face(library_, reinterpret_cast<const FT_Byte*>(trueType.data()),
-                           static_cast<FT_Long>(trueType.size()), 0, &face_) != 0) {
-      face_ = nullptr;
+    FT_Library library = nullptr;
+    if (FT_Init_FreeType(&library) != 0) Fail("cannot start FreeType");
+    library_.reset(library);
+    FT_Face face = nullptr;
+    if (FT_New_Memory_Face(library_.get(), reinterpret_cast<const FT_Byte*>(trueType.data()),
+                           static_cast<FT_Long>(trueType.size()), 0, &face) != 0) {
       Fail("FreeType cannot open the font");
     }
+    face_.reset(face);
     FT_CharMap unicode = nullptr;
-    for (int i = 0; i < face_->num_charmaps && !unicode; ++i) {
-      const FT_CharMap map = face_->charmaps[i];
+    for (int i = 0; i < face->num_charmaps && !unicode; ++i) {
+      const FT_CharMap map = face->charmaps[i];
       if (map->platform_id == 3 && map->encoding_id == 10) unicode = map;
     }
-    for (int i = 0; i < face_->num_charmaps && !unicode; ++i) {
-      const FT_CharMap map = face_->charmaps[i];
+    for (int i = 0; i < face->num_charmaps && !unicode; ++i) {
+      const FT_CharMap map = face->charmaps[i];
       if ((map->platform_id == 3 && (map->encoding_id == 1 || map->encoding_id == 0)) ||
           (map->platform_id == 2 && map->encoding_id == 1) || map->platform_id == 0) {
         unicode = map;
       }
     }
-    if (unicode) FT_Set_Charmap(face_, unicode);
-    if (!FT_IS_SCALABLE(face_) ||
-        FT_Set_Char_Size(face_, 0, size * 64, static_cast<FT_UInt>(pixelsPerInch),
+    if (unicode) FT_Set_Charmap(face, unicode);
+    if (!FT_IS_SCALABLE(face) ||
+        FT_Set_Char_Size(face, 0, size * 64, static_cast<FT_UInt>(pixelsPerInch),
                          static_cast<FT_UInt>(pixelsPerInch)) != 0) {
       Fail("the font cannot be scaled");
     }
-    shaper_ = hb_ft_font_create(face_, nullptr);
-    hb_ft_font_set_load_flags(shaper_, FT_LOAD_DEFAULT | FT_LOAD_TARGET_NORMAL);
-    buffer_ = hb_buffer_create();
-    if (!hb_buffer_allocation_successful(buffer_)) Fail("cannot shape");
-  }
-  ~TBakingFont() {
-    if (buffer_) hb_buffer_destroy(buffer_);
-    if (shaper_) hb_font_destroy(shaper_);
-    if (face_) FT_Done_Face(face_);
-    if (library_) FT_Done_FreeType(library_);
-    if (font_) TTF_CloseFont(font_);
-    if (ttfStarted_) TTF_Quit();
+    shaper_.reset(hb_ft_font_create(face, nullptr));
+    hb_ft_font_set_load_flags(shaper_.get(), FT_LOAD_DEFAULT | FT_LOAD_TARGET_NORMAL);
+    buffer_.reset(hb_buffer_create());
+    if (!hb_buffer_allocation_successful(buffer_.get())) Fail("cannot shape");
   }
   TBakingFont(const TBakingFont&) = delete;
   TBakingFont& operator=(const TBakingFont&) = delete;
 
-  TTF_Font* Font() const { return font_; }
-  unsigned IndexOf(char32_t point) const { return FT_Get_Char_Index(face_, point); }
+  TTF_Font* Font() const { return font_.get(); }
+  unsigned IndexOf(char32_t point) const { return FT_Get_Char_Index(face_.get(), point); }
 
   // The shaped glyphs of a text.
   std::span<const hb_glyph_info_t> Shape(const std::string& text,
                                          std::span<const hb_glyph_position_t>& positions) {
-    hb_buffer_reset(buffer_);
-    hb_buffer_set_direction(buffer_, HB_DIRECTION_LTR);
-    hb_buffer_set_script(buffer_, HB_SCRIPT_UNKNOWN);
-    hb_buffer_add_utf8(buffer_, text.data(), static_cast<int>(text.size()), 0,
+    hb_buffer_reset(buffer_.get());
+    hb_buffer_set_direction(buffer_.get(), HB_DIRECTION_LTR);
+    hb_buffer_set_script(buffer_.get(), HB_SCRIPT_UNKNOWN);
+    hb_buffer_add_utf8(buffer_.get(), text.data(), static_cast<int>(text.size()), 0,
                        static_cast<int>(text.size()));
-    hb_shape(shaper_, buffer_, nullptr, 0);
-    if (!hb_buffer_allocation_successful(buffer_)) Fail("cannot shape");
+    hb_shape(shaper_.get(), buffer_.get(), nullptr, 0);
+    if (!hb_buffer_allocation_successful(buffer_.get())) Fail("cannot shape");
     unsigned count = 0;
-    const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer_, &count);
-    const hb_glyph_position_t* placed = hb_buffer_get_glyph_positions(buffer_, &count);
+    const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer_.get(), &count);
+    const hb_glyph_position_t* placed = hb_buffer_get_glyph_positions(buffer_.get(), &count);
     positions = std::span(placed, count);
     return std::span(infos, count);
   }
 
  private:
-  bool ttfStarted_ = false;
-  TTF_Font* font_ = nullptr;
-  FT_Library library_ = nullptr;
-  FT_Face face_ = nullptr;
-  hb_font_t* shaper_ = nullptr;
-  hb_buffer_t* buffer_ = nullptr;
+  // Members go in reverse: the shaper before its face, the faces before their libraries.
+  TTtfSession ttf_;
+  TOwned<TTF_Font, TTF_CloseFont> font_;
+  TOwned<FT_LibraryRec_, DoneFreeType> library_;
+  TOwned<FT_FaceRec_, DoneFace> face_;
+  TOwned<hb_font_t, hb_font_destroy> shaper_;
+  TOwned<hb_buffer_t, hb_buffer_destroy> buffer_;
 };
 
 // One character's advance alone, or nothing when the shaper does not give it as its own glyph
@@ -242,7 +258,7 @@ TBakedFace BakeFace(std::span<const std::byte> trueType, int size, int pixelsPer
     baked.Glyphs.push_back(glyph);
   }
 
-  // Every pair must shape as its two glyphs, the first's advance changed by kerning alone.
+  // Every pair must shape as its two glyphs with their own advances.
   for (const TBitmapGlyph& first : baked.Glyphs) {
     for (const TBitmapGlyph& second : baked.Glyphs) {
       std::span<const hb_glyph_position_t> positions;
@@ -252,14 +268,11 @@ TBakedFace BakeFace(std::span<const std::byte> trueType, int size, int pixelsPer
                          positions[0].x_offset == 0 && positions[0].y_offset == 0 &&
                          positions[1].x_offset == 0 && positions[1].y_offset == 0 &&
                          positions[0].y_advance == 0 && positions[1].y_advance == 0 &&
+                         positions[0].x_advance == first.Advance &&
                          positions[1].x_advance == second.Advance;
       if (!plain) {
         Fail(CodePointName(first.CodePoint) + " " + CodePointName(second.CodePoint) +
-             " shape as more than a kerned pair");
-      }
-      if (positions[0].x_advance != first.Advance) {
-        baked.Kerning.push_back(TKerningPair{first.CodePoint, second.CodePoint,
-                                             positions[0].x_advance - first.Advance});
+             " shape as more than their own two advances");
       }
     }
   }
@@ -302,17 +315,6 @@ std::string FaceSource(const TBakedFace& baked, std::string_view qualifiedName,
     for (const TBitmapGlyph& g : baked.Glyphs) out += "    " + glyphSource(g) + ",\n";
     out += "};\n\n";
   }
-  if (!baked.Kerning.empty()) {
-    out += "constexpr platform::TKerningPair FaceKerning[] = {\n";
-    for (const TKerningPair& k : baked.Kerning) {
-      char text[80];
-      std::snprintf(text, sizeof text, "    {0x%lX, 0x%lX, %ld},\n",
-                    static_cast<unsigned long>(k.First), static_cast<unsigned long>(k.Second),
-                    static_cast<long>(k.Adjust));
-      out += text;
-    }
-    out += "};\n\n";
-  }
   out += "}  // namespace\n\n";
   for (const std::string_view space : namespaces) out += "namespace " + std::string(space) + " {\n";
   out += "\nextern const platform::TBitmapFace " + std::string(name) + ";\n";
@@ -322,7 +324,6 @@ std::string FaceSource(const TBakedFace& baked, std::string_view qualifiedName,
          std::to_string(m.Height) + ",\n";
   out += "    " + glyphSource(m.Missing) + ",\n";
   out += std::string("    ") + (baked.Glyphs.empty() ? "{}" : "FaceGlyphs") + ",\n";
-  out += std::string("    ") + (baked.Kerning.empty() ? "{}" : "FaceKerning") + ",\n";
   out += std::string("    ") + (baked.Coverage.empty() ? "{}" : "FaceCoverage") + ",\n};\n\n";
   for (auto space = namespaces.rbegin(); space != namespaces.rend(); ++space) {
     out += "}  // namespace " + std::string(*space) + "\n";

@@ -23,25 +23,22 @@ class TBakedFace {
   TBitmapFace Face() const {
     TBitmapFace face = Metrics;
     face.Glyphs = Glyphs;
-    face.Kerning = Kerning;
     face.Coverage = Coverage;
     return face;
   }
 
   TBitmapFace Metrics;  // everything but the tables
   std::vector<TBitmapGlyph> Glyphs;
-  std::vector<TKerningPair> Kerning;
   std::vector<std::uint8_t> Coverage;
 };
 
 // The given characters of a TrueType face as SDL_ttf draws them shaded at this size: each one's
-// coverage and box, its advance and the kerning of every pair, measured with the HarfBuzz
-// shaping SDL_ttf uses. Characters the face lacks, or that the shaper does not give as a glyph
-// of their own, are left out: they draw as the face's missing-glyph box, which is baked too.
-// Style only labels the face; the TrueType bytes must already be that style. Throws
-// EPlatformError when the face cannot be opened, or when it shapes some pair of the characters
-// other than by kerning alone (a ligature, a mark, a vertical shift), which a bitmap face cannot
-// reproduce.
+// coverage, box and advance, measured with the HarfBuzz shaping SDL_ttf uses. Characters the
+// face lacks, or that the shaper does not give as a glyph of their own, are left out: they draw
+// as the face's missing-glyph box, which is baked too. Style only labels the face; the TrueType
+// bytes must already be that style. Throws EPlatformError when the face cannot be opened, or
+// when it shapes some pair of the characters other than as their two advances (kerning, a
+// ligature, a mark, a vertical shift), which the bitmap face does not reproduce.
 TBakedFace BakeFace(std::span<const std::byte> trueType, int size, int pixelsPerInch,
                     TFontStyles style, std::span<const char32_t> characters);
 

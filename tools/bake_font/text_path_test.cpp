@@ -125,7 +125,7 @@ struct TextCase {
   int x, y;
 };
 
-// The overlay's own lines and what they can become, texts with kerned pairs and marks, and
+// The overlay's own lines and what they can become, pairs that fonts often kern, marks, and
 // places that clip the box at every edge.
 const std::vector<TextCase>& Cases() {
   static const std::vector<TextCase> cases = {
@@ -226,7 +226,7 @@ TEST_F(TextPathTest, OtherSizesAndColoursAreDrawnExactlyAsSdlTtfShadesThem) {
   }
 }
 
-// Any mix of the rasterized characters, in any colours: kerning, shades and boxes all agree.
+// Any mix of the rasterized characters, in any colours: advances, shades and boxes all agree.
 TEST_F(TextPathTest, RandomTextsAreDrawnExactlyAsSdlTtfShadesThem) {
   std::vector<char32_t> characters;
   for (const platform::TBitmapGlyph& glyph : art::OverlayFaces()[0].Glyphs) {
@@ -349,55 +349,38 @@ TEST_F(TextPathTest, AFontWithoutAFaceOfItsSizeOrStyleIsRefused) {
   EXPECT_THROW(canvas.TextExtent("X"), platform::EPlatformError);
 }
 
-// A kerned pair moves everything after its first character by the pair's adjustment.
-TEST_F(TextPathTest, AKernedPairMovesTheTextAfterIt) {
-  platform::TBitmapFace face = art::OverlayFaces()[0];
-  platform::TCanvas& canvas = Canvas({&face, 1}, 10, platform::clRed, platform::clWhite);
-  const int plain = canvas.TextWidth("AVA");
-  const platform::TKerningPair pairs[] = {{U'A', U'V', -3 * 64}, {U'V', U'A', 64 + 32}};
-  face.Kerning = pairs;
-  platform::TCanvas& kerned = Canvas({&face, 1}, 10, platform::clRed, platform::clWhite);
-  EXPECT_EQ(kerned.TextWidth("AVA"), plain - 3 + 1);
-  EXPECT_EQ(kerned.TextWidth("AAV"), plain - 3);
-  EXPECT_EQ(kerned.TextWidth("VAA"), plain + 1);
-}
-
-// A face whose tables point outside its coverage is never drawn from.
-TEST_F(TextPathTest, ADamagedFaceIsRefusedBeforeAnythingIsRead) {
+// A face whose tables point outside its coverage, or whose glyphs are out of order, is refused
+// by the check every face passes when it is baked and tested.
+TEST(FaceCheckTest, ADamagedFaceIsRefused) {
   const platform::TBitmapFace& good = art::OverlayFaces()[0];
   ASSERT_TRUE(platform::WellFormed(good));
-  std::vector<platform::TBitmapGlyph> glyphs(good.Glyphs.begin(), good.Glyphs.end());
-  std::vector<platform::TKerningPair> kerning(good.Kerning.begin(), good.Kerning.end());
+  const std::vector<platform::TBitmapGlyph> glyphs(good.Glyphs.begin(), good.Glyphs.end());
   const auto damaged = [&](auto change) {
     std::vector<platform::TBitmapGlyph> g = glyphs;
-    std::vector<platform::TKerningPair> k = kerning;
     platform::TBitmapFace face = good;
-    change(face, g, k);
+    change(face, g);
     face.Glyphs = g;
-    face.Kerning = k;
     return platform::WellFormed(face);
   };
   using Glyphs = std::vector<platform::TBitmapGlyph>;
-  using Pairs = std::vector<platform::TKerningPair>;
-  EXPECT_FALSE(damaged([](platform::TBitmapFace& f, Glyphs&, Pairs&) {
+  EXPECT_FALSE(damaged([](platform::TBitmapFace& f, Glyphs&) {
     f.Coverage = f.Coverage.first(f.Coverage.size() - 1);
   }));
-  EXPECT_FALSE(damaged([](platform::TBitmapFace&, Glyphs& g, Pairs&) { g[40].Coverage = ~0u; }));
-  EXPECT_FALSE(damaged([](platform::TBitmapFace&, Glyphs& g, Pairs&) { g[40].Height = -1; }));
-  EXPECT_FALSE(damaged([](platform::TBitmapFace& f, Glyphs&, Pairs&) { f.Missing.Width = 30000; }));
-  EXPECT_FALSE(damaged([](platform::TBitmapFace&, Glyphs& g, Pairs&) { std::swap(g[1], g[2]); }));
-  EXPECT_FALSE(damaged([](platform::TBitmapFace&, Glyphs&, Pairs& k) {
-    k = {{U'A', U'V', -64}, {U'A', U'T', -64}};
-  }));
-  EXPECT_TRUE(damaged([](platform::TBitmapFace&, Glyphs&, Pairs& k) {
-    k = {{U'A', U'T', -64}, {U'A', U'V', -64}};
-  }));
-  EXPECT_TRUE(damaged([](platform::TBitmapFace&, Glyphs&, Pairs&) {}));
+  EXPECT_FALSE(damaged([](platform::TBitmapFace&, Glyphs& g) { g[40].Coverage = ~0u; }));
+  EXPECT_FALSE(damaged([](platform::TBitmapFace&, Glyphs& g) { g[40].Height = -1; }));
+  EXPECT_FALSE(damaged([](platform::TBitmapFace& f, Glyphs&) { f.Missing.Width = 30000; }));
+  EXPECT_FALSE(damaged([](platform::TBitmapFace&, Glyphs& g) { std::swap(g[1], g[2]); }));
+  EXPECT_FALSE(damaged([](platform::TBitmapFace&, Glyphs& g) { g[2] = g[1]; }));
+  EXPECT_TRUE(damaged([](platform::TBitmapFace&, Glyphs&) {}));
+}
 
-  platform::TBitmapFace face = good;
-  face.Coverage = face.Coverage.first(10);
-  platform::TCanvas& canvas = Canvas({&face, 1}, 10, platform::clRed, platform::clWhite);
-  EXPECT_THROW(canvas.TextOut(0, 0, "Bloqueado"), platform::EPlatformError);
+// A face that cannot be baked leaves nothing started or held behind.
+TEST(FontBakingTest, AFailedBakeLeavesSdlTtfStopped) {
+  ASSERT_EQ(TTF_WasInit(), 0);
+  const std::byte notAFont[] = {std::byte{0}, std::byte{1}, std::byte{0}, std::byte{0}};
+  EXPECT_THROW(platform::BakeFace(notAFont, 10, 96, platform::fsBold, platform::LatinCharacters()),
+               platform::EPlatformError);
+  EXPECT_EQ(TTF_WasInit(), 0);
 }
 
 }  // namespace

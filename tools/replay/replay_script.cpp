@@ -277,32 +277,18 @@ void WriteStatus(std::ostream& out, const main_f::TStatusRecord& status) {
   out << ']';
 }
 
-platform::TApplication* CreateHeadlessApplication() {
-  // No display is needed or wanted: the dummy driver draws only into memory.
-  setenv("SDL_VIDEODRIVER", "dummy", 1);
-  auto* application = new platform::TApplication;
-  application->ShowMessageBoxes = false;
-  application->Initialize();
-  return application;
-}
-
 }  // namespace
-
-platform::TApplication& HeadlessApplication() {
-  static platform::TApplication* application = CreateHeadlessApplication();
-  return *application;
-}
 
 TReplaySession::TReplaySession(platform::TApplication& application, std::ostream& out)
     : application_(application), out_(out) {
   application_.SetActive(true);
   form_ = std::make_unique<main_f::TMainForm>(application_);
-  main_f::MainForm = form_.get();
   // The window reports set-up errors instead of throwing them; a session cannot go on without
-  // its hero.
+  // its hero. MainForm is set only once nothing can throw, so it never outlives the window.
   if (!sprites_u::Hero || !form_->Draw.Initialized()) {
     throw std::runtime_error("the main window could not be set up: " + application_.LastMessage());
   }
+  main_f::MainForm = form_.get();
 }
 
 TReplaySession::~TReplaySession() {

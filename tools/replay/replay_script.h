@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "headless_application.h"
 #include "platform/object.h"
 
 namespace platform {
@@ -53,10 +54,6 @@ struct TScriptError {
   int Line = 0;
   std::string Message;
 };
-
-// The headless application a session runs in: the dummy video driver, message boxes off.
-// Created on first use and kept for the process's life.
-platform::TApplication& HeadlessApplication();
 
 // One main window created as the game creates it, driven only by commands: game time passes
 // only through Tick, never through the frame timer.

@@ -1,0 +1,149 @@
+// The event loop itself, headless: SDL events pushed into its queue and a clock that the test
+// moves by hand. Each case has an application of its own, as Run ends one for good.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "art.h"
+#include "main_f.h"
+#include "platform/application.h"
+#include "sprites_u.h"
+#include "support/game_fixture.h"
+
+namespace kelmoran_test {
+namespace {
+
+using sprites_u::HeroOffsetX;
+
+class ApplicationLoopTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    HeadlessApplication();  // the driver every test in this process uses
+    application_.ShowMessageBoxes = false;
+    application_.Initialize();
+    application_.CreateForm(form_);
+    form_->DrawTimer.SetClock([this] { return Now(); });
+    // Only what a case pushes: nothing left from windows of earlier cases.
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  }
+  void TearDown() override { SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT); }
+
+  virtual std::uint64_t Now() { return now_; }
+
+  void PushKey(Uint32 type, SDL_Scancode scancode, SDL_Keycode symbol) {
+    SDL_Event event{};
+    event.type = type;
+    event.key.windowID = SDL_GetWindowID(form_->Window());
+    event.key.keysym.scancode = scancode;
+    event.key.keysym.sym = symbol;
+    ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+  }
+  void PushMouseMove(int x, int y) {
+    SDL_Event event{};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.windowID = SDL_GetWindowID(form_->Window());
+    event.motion.x = x;
+    event.motion.y = y;
+    ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+  }
+  static void PushQuit() {
+    SDL_Event event{};
+    event.type = SDL_QUIT;
+    ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+  }
+
+  platform::TApplication application_;
+  main_f::TMainForm* form_ = nullptr;
+  std::uint64_t now_ = 0;
+};
+
+TEST_F(ApplicationLoopTest, StepHandlesTheWaitingEventsThenTheTimersThatAreDue) {
+  PushKey(SDL_KEYDOWN, SDL_SCANCODE_RIGHT, SDLK_RIGHT);
+  PushMouseMove(100, 70);
+  application_.Step();
+  EXPECT_EQ(sprites_u::Hero->MoveBits, sprites_u::MoveRight);
+  EXPECT_EQ(form_->MouseX, 100);
+  EXPECT_EQ(form_->MouseY, 70);
+  EXPECT_EQ(HeroOffsetX, 0.0) << "no time has passed: no tick";
+
+  now_ += 99;
+  application_.Step();
+  EXPECT_EQ(HeroOffsetX, 0.0);
+  EXPECT_EQ(application_.MillisecondsUntilNextTimer(), 1);
+  now_ += 1;
+  application_.Step();
+  EXPECT_EQ(HeroOffsetX, 4.5) << "one tick, 100 ms after the timer started";
+  EXPECT_EQ(form_->LastStatus().Count, 2) << "the tick drew the overlay";
+
+  // The quit ends the turn: the key after it is not handled, and no timer runs any more.
+  PushKey(SDL_KEYUP, SDL_SCANCODE_RIGHT, SDLK_RIGHT);
+  PushQuit();
+  PushKey(SDL_KEYDOWN, SDL_SCANCODE_LEFT, SDLK_LEFT);
+  now_ += 100;
+  application_.Step();
+  EXPECT_TRUE(application_.Terminated());
+  EXPECT_EQ(sprites_u::Hero->MoveBits, 0);
+  EXPECT_EQ(HeroOffsetX, 4.5);
+  now_ += 100;
+  application_.Step();
+  EXPECT_EQ(HeroOffsetX, 4.5);
+  EXPECT_EQ(sprites_u::Hero->MoveBits, 0);
+}
+
+// A clock that is a whole interval on at every reading: every turn has a tick due, so the loop
+// never waits, and the third tick asks it to quit.
+class RunLoopTest : public ApplicationLoopTest {
+ protected:
+  std::uint64_t Now() override { return now_ += 100; }
+};
+
+TEST_F(RunLoopTest, RunShowsTheWindowHandlesEventsTicksAndEndsOnQuit) {
+  int ticks = 0;
+  const auto tick = form_->DrawTimer.OnTimer;
+  form_->DrawTimer.OnTimer = [&](platform::TObject* sender, int lag) {
+    tick(sender, lag);
+    if (++ticks == 3) PushQuit();
+  };
+  PushKey(SDL_KEYDOWN, SDL_SCANCODE_RIGHT, SDLK_RIGHT);
+  application_.Run();
+  EXPECT_TRUE(application_.Terminated());
+  EXPECT_EQ(ticks, 3);
+  EXPECT_EQ(HeroOffsetX, 3 * 4.5) << "the key was handled before the first tick";
+  EXPECT_TRUE(form_->Visible());
+}
+
+// The overlay's face gone: the tick fails at the same place every 100 ms. One report, until a
+// tick goes well again; another message is reported at once.
+TEST_F(ApplicationLoopTest, AHandlerFailingEveryTickIsReportedOnceUntilATickGoesWell) {
+  platform::TFont& font = form_->Draw.Surface().Canvas().Font;
+  const auto tickTimes = [this](int count) {
+    for (int i = 0; i < count; ++i) {
+      now_ += 100;
+      application_.Step();
+    }
+  };
+  font.Faces = {};
+  tickTimes(10);
+  EXPECT_EQ(application_.MessagesReported(), 1);
+  EXPECT_EQ(application_.LastMessage(), "the canvas font has no face of 10 points bold");
+
+  font.Faces = art::OverlayFaces();
+  tickTimes(1);
+  font.Faces = {};
+  tickTimes(5);
+  EXPECT_EQ(application_.MessagesReported(), 2) << "reported again after a tick that went well";
+
+  form_->OnKeyDown = [](platform::TObject*, std::uint16_t&, platform::TShiftState) {
+    throw platform::EPlatformError("a key failed");
+  };
+  PushKey(SDL_KEYDOWN, SDL_SCANCODE_A, SDLK_a);
+  application_.Step();
+  EXPECT_EQ(application_.MessagesReported(), 3);
+  EXPECT_EQ(application_.LastMessage(), "a key failed");
+  tickTimes(1);
+  EXPECT_EQ(application_.MessagesReported(), 4) << "the tick's message differs from the last one";
+}
+
+}  // namespace
+}  // namespace kelmoran_test

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "platform/application.h"
+
+namespace kelmoran_replay {
+
+// The one headless application of a process, for replay sessions and tests alike: the dummy
+// video driver (no display needed or used) and message boxes off, so errors are only recorded.
+// Created on first use and kept for the process's life.
+platform::TApplication& HeadlessApplication();
+
+}  // namespace kelmoran_replay
