@@ -1,7 +1,8 @@
 # What `cmake --install` puts under a prefix, and the Debian package made of it (`cpack -G DEB`).
 include(GNUInstallDirs)
 
-set(KELMORAN_APPSTREAM_ID org.example.kelmoran CACHE STRING "AppStream id (reverse DNS of the website)")
+set(KELMORAN_APPSTREAM_ID org.example.kelmoran CACHE STRING
+  "AppStream id (reverse DNS of the website)")
 set(KELMORAN_WEBSITE https://kelmoran.example.org CACHE STRING
   "The project's website; the AppStream screenshot is docs/screenshot.png published there")
 

@@ -88,7 +88,9 @@ TApplication::~TApplication() {
 void TApplication::Initialize() {
   // The window surface is enough to show a software back surface, and far cheaper to set up.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  if (!VideoDriverAskedFor() && NoDisplayNamed()) throw ENoDisplay(CannotOpenDisplay(NoDisplayReason));
+  if (!VideoDriverAskedFor() && NoDisplayNamed()) {
+    throw ENoDisplay(CannotOpenDisplay(NoDisplayReason));
+  }
 }
 
 // Started with the first window rather than in Initialize: on X11 the program's name is the
@@ -99,13 +101,15 @@ void TApplication::StartVideo() {
   if (!driverAskedFor) SkipWaylandWhenItCannotConnect();
   const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
   const std::string error = SDL_GetError();
-  SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+  if (!driverAskedFor) SDL_ResetHint(SDL_HINT_VIDEODRIVER);
   if (!started) {
     if (driverAskedFor) throw ENoDisplay("cannot open a display: " + error);
     throw ENoDisplay(CannotOpenDisplay(error));
   }
   videoStarted_ = true;
-  if (OnInvisibleDriver() && !driverAskedFor) throw ENoDisplay(CannotOpenDisplay(NoDisplayReason));
+  if (OnInvisibleDriver() && !driverAskedFor) {
+    throw ENoDisplay(CannotOpenDisplay(NoDisplayReason));
+  }
 }
 
 void TApplication::SetTitle(std::string title) {

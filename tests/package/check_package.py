@@ -211,7 +211,8 @@ def version_key():
     def compare(a, b):
         if a == b:
             return 0
-        return -1 if subprocess.run(["dpkg", "--compare-versions", a, "lt", b]).returncode == 0 else 1
+        lower = subprocess.run(["dpkg", "--compare-versions", a, "lt", b]).returncode == 0
+        return -1 if lower else 1
     return functools.cmp_to_key(compare)
 
 
@@ -307,8 +308,8 @@ def check_copyright(root):
     if not os.path.isfile(path):
         return
     text = open(path, encoding="utf-8").read()
-    check(text.startswith("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/"),
-          "the copyright file is not machine-readable")
+    dep5 = "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/"
+    check(text.startswith(dep5), "the copyright file is not machine-readable")
     for license_name in ("Expat", "Bitstream-Vera"):
         check(f"\nLicense: {license_name}\n " in text,
               f"the copyright file does not carry the {license_name} licence text")
