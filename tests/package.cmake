@@ -10,5 +10,7 @@ add_test(NAME package
   COMMAND Python3::Interpreter ${CMAKE_CURRENT_LIST_DIR}/package/check_package.py
     --cpack-config ${PROJECT_BINARY_DIR}/CPackConfig.cmake
     --art ${PROJECT_SOURCE_DIR}/art
-    --close-window $<TARGET_FILE:kelmoran-wm-delete-window>)
+    --close-window $<TARGET_FILE:kelmoran-wm-delete-window>
+    --appstream-id ${KELMORAN_APPSTREAM_ID}
+    --build-dir ${PROJECT_BINARY_DIR})
 set_tests_properties(package PROPERTIES LABELS package TIMEOUT 600)

@@ -18,7 +18,8 @@ GAME_PACKAGES=(cmake g++ make libsdl2-dev)
 # The suites need the rest.
 TEST_PACKAGES=(pkg-config libsdl2-ttf-dev libharfbuzz-dev libfreetype-dev fonts-dejavu-core
                libgtest-dev libbenchmark-dev libx11-dev xvfb xdotool x11-utils imagemagick
-               clang libclang-rt-14-dev python3 dpkg-dev file desktop-file-utils openbox)
+               clang libclang-rt-14-dev python3 dpkg-dev file desktop-file-utils openbox lintian
+               appstream man-db)
 BENCH_PACKAGES=(hyperfine)
 
 configure() { cmake --preset "$1" "${@:2}"; }

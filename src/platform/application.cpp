@@ -25,8 +25,21 @@ void SetEnvironment(const char* name, const std::string& value) {
 
 // SDL falls back to an invisible driver when no display can be opened; unless one of those
 // was asked for, that means there is no display.
-constexpr const char* NoDisplayMessage =
-    "cannot open a display: no display is available (is DISPLAY set?)";
+constexpr const char* NoDisplayReason = "no display is available (is DISPLAY set?)";
+
+bool Unset(const char* name) {
+  const char* value = std::getenv(name);
+  return !value || !*value;
+}
+
+const char* NamedDisplay() { return Unset("DISPLAY") ? nullptr : std::getenv("DISPLAY"); }
+
+std::string CannotOpenDisplay(const std::string& reason) {
+  if (const char* display = NamedDisplay()) {
+    return std::string("cannot open display \"") + display + '"';
+  }
+  return "cannot open a display: " + reason;
+}
 
 bool VideoDriverAskedFor() {
   return std::getenv("SDL_VIDEODRIVER") || SDL_GetHint(SDL_HINT_VIDEODRIVER);
@@ -36,22 +49,33 @@ bool VideoDriverAskedFor() {
 // the display libraries print complaints of their own.
 bool NoDisplayNamed() {
 #if defined(__unix__) && !defined(__APPLE__) && !defined(__ANDROID__)
-  const auto unset = [](const char* name) {
-    const char* value = std::getenv(name);
-    return !value || !*value;
-  };
-  return unset("DISPLAY") && unset("WAYLAND_DISPLAY") && unset("XDG_RUNTIME_DIR");
+  return Unset("DISPLAY") && Unset("WAYLAND_DISPLAY") && Unset("XDG_RUNTIME_DIR");
 #else
   return false;
 #endif
 }
 
-bool OnInvisibleDriverNobodyAskedFor() {
+bool OnInvisibleDriver() {
   const char* driver = SDL_GetCurrentVideoDriver();
   if (!driver) return true;
   const std::string_view name(driver);
-  const bool invisible = name == "offscreen" || name == "dummy";
-  return invisible && !VideoDriverAskedFor();
+  return name == "offscreen" || name == "dummy";
+}
+
+// Wayland's client library, probed with neither WAYLAND_DISPLAY nor XDG_RUNTIME_DIR set, cannot
+// connect and says so on stderr; SDL is then offered every driver it has but that one.
+void SkipWaylandWhenItCannotConnect() {
+#if defined(__unix__) && !defined(__APPLE__) && !defined(__ANDROID__)
+  if (!Unset("WAYLAND_DISPLAY") || !Unset("XDG_RUNTIME_DIR")) return;
+  std::string drivers;
+  for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+    const std::string_view driver(SDL_GetVideoDriver(i));
+    if (driver == "wayland") continue;
+    if (!drivers.empty()) drivers += ',';
+    drivers += driver;
+  }
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+#endif
 }
 
 }  // namespace
@@ -66,18 +90,28 @@ TApplication::~TApplication() {
 void TApplication::Initialize() {
   // The window surface is enough to show a software back surface, and far cheaper to set up.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  if (!VideoDriverAskedFor() && NoDisplayNamed()) throw ENoDisplay(NoDisplayMessage);
+  if (!VideoDriverAskedFor() && NoDisplayNamed()) {
+    throw ENoDisplay(CannotOpenDisplay(NoDisplayReason));
+  }
 }
 
 // Started with the first window rather than in Initialize: on X11 the program's name is the
 // window class, which SDL reads from the title as its video subsystem starts.
 void TApplication::StartVideo() {
   if (videoStarted_) return;
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    throw ENoDisplay(std::string("cannot open a display: ") + SDL_GetError());
+  const bool driverAskedFor = VideoDriverAskedFor();
+  if (!driverAskedFor) SkipWaylandWhenItCannotConnect();
+  const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  const std::string error = SDL_GetError();
+  if (!driverAskedFor) SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+  if (!started) {
+    if (driverAskedFor) throw ENoDisplay("cannot open a display: " + error);
+    throw ENoDisplay(CannotOpenDisplay(error));
   }
   videoStarted_ = true;
-  if (OnInvisibleDriverNobodyAskedFor()) throw ENoDisplay(NoDisplayMessage);
+  if (OnInvisibleDriver() && !driverAskedFor) {
+    throw ENoDisplay(CannotOpenDisplay(NoDisplayReason));
+  }
   WatchKeyboardGrabs();
 }
 

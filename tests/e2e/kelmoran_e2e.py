@@ -423,12 +423,22 @@ def check_keyboard_grab_stops_hero(session):
 
 
 def check_no_display_fails_clearly(game):
-    cases = [("DISPLAY unset", None), ("DISPLAY names no X server", unused_display())]
-    for label, display in cases:
+    """One line on stderr naming the display (or saying none is named), exit status 1; with
+    and without XDG_RUNTIME_DIR, whose absence makes Wayland's client library complain."""
+    unused = unused_display()
+    no_display = "kelmoran: cannot open a display: no display is available (is DISPLAY set?)"
+    cases = [("DISPLAY unset", None, True, no_display),
+             ("DISPLAY unset, no XDG_RUNTIME_DIR", None, False, no_display),
+             ("DISPLAY names no X server", unused, True,
+              f'kelmoran: cannot open display "{unused}"'),
+             ("DISPLAY names no X server, no XDG_RUNTIME_DIR", unused, False,
+              f'kelmoran: cannot open display "{unused}"')]
+    for label, display, with_runtime_dir, expected in cases:
         runtime_dir = private_runtime_dir()
         env = {k: v for k, v in os.environ.items()
-               if k not in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER")}
-        env["XDG_RUNTIME_DIR"] = runtime_dir
+               if k not in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "XDG_RUNTIME_DIR")}
+        if with_runtime_dir:
+            env["XDG_RUNTIME_DIR"] = runtime_dir
         if display is not None:
             env["DISPLAY"] = display
         try:
@@ -439,12 +449,10 @@ def check_no_display_fails_clearly(game):
                               "(a hidden window or a message box?)")
         finally:
             shutil.rmtree(runtime_dir, ignore_errors=True)
-        lines = result.stderr.splitlines()
         if result.returncode != 1:
             raise CheckFailed(f"{label}: exit status {result.returncode}, expected 1")
-        if len(lines) != 1 or "display" not in lines[0].lower():
-            raise CheckFailed(f"{label}: expected one line naming the display on stderr, "
-                              f"got {lines!r}")
+        if result.stderr != expected + "\n":
+            raise CheckFailed(f"{label}: stderr {result.stderr!r}, expected {expected!r}")
         if result.stdout:
             raise CheckFailed(f"{label}: unexpected output {result.stdout!r}")
 
