@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "browser_loop.h"
 #include "dx_timer.h"
 #include "form.h"
 
@@ -33,7 +34,7 @@ bool VideoDriverAskedFor() {
 // Without any of these a Unix desktop has no display to offer, and probing for one only makes
 // the display libraries print complaints of their own.
 bool NoDisplayNamed() {
-#if defined(__unix__) && !defined(__APPLE__) && !defined(__ANDROID__)
+#if defined(__unix__) && !defined(__APPLE__) && !defined(__ANDROID__) && !defined(__EMSCRIPTEN__)
   const auto unset = [](const char* name) {
     const char* value = std::getenv(name);
     return !value || !*value;
@@ -160,6 +161,9 @@ void TApplication::WaitForWork() const {
 void TApplication::Run() {
   if (!mainForm_) return;
   mainForm_->Show();
+#ifdef __EMSCRIPTEN__
+  RunInBrowser(*this);
+#endif
   while (!terminated_) {
     WaitForWork();
     Step();
