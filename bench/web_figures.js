@@ -34,8 +34,8 @@ async function load(browser, server) {
   await page.evaluateOnNewDocument(kit.recordFrames);
   server.resetSent();
   await page.goto(`${server.origin}/`, { waitUntil: 'load' });
-  await page.waitForFunction(() => window.__kelmoranFrames.length > 0, { polling: 5, timeout: 20000 });
-  const firstFrame = await page.evaluate(() => window.__kelmoranFrames[0]);
+  await page.waitForFunction(() => window.__kelmoranFirstDrawn >= 0, { polling: 5, timeout: 20000 });
+  const firstFrame = await page.evaluate(() => window.__kelmoranFrames[window.__kelmoranFirstDrawn]);
   const sent = server.sent();
   await page.close();
   return { firstFrame, sent };

@@ -42,9 +42,10 @@ void Turn(void*) {
   if (wait >= 0) WakeWithin(wait);
 }
 
-// Called by SDL as each event is queued, from the page's own event handlers.
-int WakeOnEvent(void*, SDL_Event*) {
-  WakeWithin(0);
+// Called by SDL as each event is queued, mostly from the page's own event handlers. Every poll
+// queues a sentinel of SDL's own, which is no work.
+int WakeOnEvent(void*, SDL_Event* event) {
+  if (event->type != SDL_POLLSENTINEL) WakeWithin(0);
   return 0;
 }
 

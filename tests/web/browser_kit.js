@@ -97,17 +97,29 @@ async function launchChromium(puppeteer, viewport) {
   return browser;
 }
 
-// Runs in the page before its own scripts: notes when each frame reaches the game's canvas
-// and, while `__kelmoranKeep` is set, keeps a copy of it.
+// Runs in the page before its own scripts: notes when each frame reaches the game's canvas,
+// which is the first one drawn (the game shows a black surface before its first tick), and,
+// while `__kelmoranKeep` is set, keeps a copy of each.
 function recordFrames() {
   window.__kelmoranFrames = [];
+  window.__kelmoranFirstDrawn = -1;
   window.__kelmoranKept = [];
   window.__kelmoranKeep = false;
   const put = CanvasRenderingContext2D.prototype.putImageData;
   CanvasRenderingContext2D.prototype.putImageData = function (image, ...rest) {
     const result = put.call(this, image, ...rest);
     if (this.canvas.id === 'canvas') {
-      window.__kelmoranFrames.push(performance.now());
+      const frames = window.__kelmoranFrames;
+      frames.push(performance.now());
+      if (window.__kelmoranFirstDrawn < 0) {
+        const data = image.data;
+        for (let i = 0; i < data.length; i += 4) {
+          if (data[i] | data[i + 1] | data[i + 2]) {
+            window.__kelmoranFirstDrawn = frames.length - 1;
+            break;
+          }
+        }
+      }
       if (window.__kelmoranKeep) window.__kelmoranKept.push(image.data.slice());
     }
     return result;
@@ -149,9 +161,10 @@ function readBmp(bytes) {
 function replay(program, script) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'kelmoran-replay-'));
   try {
-    const done = childProcess.spawnSync(program, [], { input: script, cwd: dir, timeout: 120000 });
+    const done = childProcess.spawnSync(path.resolve(program), [],
+      { input: script, cwd: dir, timeout: 120000 });
     if (done.status !== 0) {
-      throw new Error(`kelmoran-replay failed (${done.status}): ${done.stderr}`);
+      throw new Error(`kelmoran-replay failed (${done.error || done.status}): ${done.stderr}`);
     }
     const states = done.stdout.toString().trim().split('\n').map((line) => JSON.parse(line));
     const frames = new Map();

@@ -39,7 +39,7 @@ class GamePage {
     await page.evaluateOnNewDocument(kit.recordFrames);
     await page.evaluateOnNewDocument(() => { window.__kelmoranKeep = true; });
     await page.goto(`${origin}/`, { waitUntil: 'load' });
-    await game.waitForFrames(1);
+    await page.waitForFunction(() => window.__kelmoranFirstDrawn >= 0, { polling: 10, timeout: 20000 });
     return game;
   }
 
@@ -63,7 +63,7 @@ class GamePage {
     await this.waitForFrames((await this.frameCount()) + more);
   }
 
-  // The frames shown so far: when each came, and its hash.
+  // The frames shown so far: when each came, its hash, and which was the first drawn.
   async frames() {
     return this.page.evaluate(async () => {
       const hex = (buffer) => Array.from(new Uint8Array(buffer),
@@ -72,7 +72,7 @@ class GamePage {
       for (const data of window.__kelmoranKept) {
         hashes.push(hex(await crypto.subtle.digest('SHA-256', data)));
       }
-      return { times: window.__kelmoranFrames.slice(), hashes };
+      return { times: window.__kelmoranFrames.slice(), hashes, firstDrawn: window.__kelmoranFirstDrawn };
     });
   }
 
@@ -158,19 +158,30 @@ async function expectFrames(game, shown, from, expected, what) {
   }
 }
 
-// How many of the first frames show the start, before any input took effect.
-function leadingCount(shown, hash) {
-  let count = 0;
-  while (count < shown.hashes.length && shown.hashes[count] === hash) ++count;
-  return count;
+// The index of the first frame that shows something after the start: the first drawn frame
+// and its repetitions come before, until input takes effect.
+function afterStart(shown, hash) {
+  let index = shown.firstDrawn;
+  expect(shown.hashes[index] === hash, 'the first drawn frame differs from kelmoran-replay\'s');
+  while (index < shown.hashes.length && shown.hashes[index] === hash) ++index;
+  return index;
 }
 
-// At most ten ticks a second: no two frames closer than the timer's interval allows.
+// At most ten ticks a second. The timer spaces the starts of ticks; a frame reaches the canvas
+// when its tick has drawn it, which takes from under a millisecond to tens of milliseconds on a
+// busy machine. So n frames may span a little less than n - 1 intervals, never much less: a
+// tick run twice in one turn, or a catch-up burst, comes within a few milliseconds. The first
+// tick also runs much of the program's code for the first time and may end later still.
+const DRAW_TIME_SLACK_MS = 60;
 function expectTickSpacing(shown, what) {
-  for (let i = 1; i < shown.times.length; ++i) {
-    const gap = shown.times[i] - shown.times[i - 1];
-    // The timer counts whole milliseconds and a frame takes a moment to draw.
-    expect(gap >= TICK_MS - 3, `${what}: frames ${i} and ${i + 1} came ${gap.toFixed(1)} ms apart`);
+  const times = shown.times.slice(shown.firstDrawn + 1);
+  for (let i = 0; i < times.length; ++i) {
+    for (let j = i + 1; j < times.length; ++j) {
+      const span = times[j] - times[i];
+      expect(span >= (j - i) * TICK_MS - DRAW_TIME_SLACK_MS,
+        `${what}: ${j - i + 1} frames within ${span.toFixed(1)} ms (frames at ` +
+        `${times.map((t) => t.toFixed(0)).join(' ')} ms)`);
+    }
   }
 }
 
@@ -217,8 +228,7 @@ check('page_loads', async ({ browser, origin, journal, start }) => {
     expect(journal.requests.some((url) => url.endsWith('/favicon.png')), 'no favicon requested');
 
     const shown = await game.frames();
-    expect(shown.hashes[0] === start.hash, 'the first frame differs from kelmoran-replay\'s');
-    await expectFrames(game, shown, 0, [start], 'first frame');
+    await expectFrames(game, shown, shown.firstDrawn, [start], 'first drawn frame');
 
     // A window too small for twice the size shows the game at its own size.
     await game.page.setViewport({ width: 600, height: 420 });
@@ -253,7 +263,7 @@ check('hero_walks_right', async ({ browser, origin, journal, start }) => {
     await game.waitForFrames(before + 8);
     await game.page.keyboard.up('ArrowRight');
     const shown = await game.frames();
-    const from = leadingCount(shown, start.hash);
+    const from = afterStart(shown, start.hash);
     const walked = shown.hashes.length - from;
     await expectFrames(game, shown, from, frameList(run, 'walk', Math.min(walked, steps)), 'walk right');
     const state = run.states[walked];  // states[0] is the first tick's
@@ -284,7 +294,7 @@ check('pointer_changes_bloco', async ({ browser, origin, journal, start }) => {
     await game.movePointer(blocked);
     await game.waitForMoreFrames(1);
     const shown = await game.frames();
-    const from = leadingCount(shown, start.hash);
+    const from = afterStart(shown, start.hash);
     // Each pointer position is shown for as many ticks as it was held.
     const distinct = shown.hashes.slice(from).filter((hash, i, all) => i === 0 || hash !== all[i - 1]);
     expect(distinct.length === 2, `${distinct.length} different frames after the pointer moved`);
@@ -310,13 +320,19 @@ check('click_sends_teste', async ({ browser, origin, journal, start }) => {
     await game.waitForMoreFrames(1);
     await game.page.mouse.down();
     await game.page.mouse.up();
-    await game.waitForMoreFrames(steps);
+    // One more: a tick may fall between the press and the release.
+    await game.waitForMoreFrames(steps + 1);
     const shown = await game.frames();
-    let from = leadingCount(shown, start.hash);
+    let from = afterStart(shown, start.hash);
     const pointed = run.frames.get('pointed').hash;
     expect(shown.hashes[from] === pointed, 'the frame after the pointer moved differs from kelmoran-replay\'s');
+    // The tick that takes the order draws the rabbit before it walks: that frame looks like
+    // the ones before the click, in the browser as in the replay.
     while (shown.hashes[from] === pointed) ++from;
-    await expectFrames(game, shown, from, frameList(run, 'order', steps), 'click');
+    const expected = frameList(run, 'order', steps);
+    while (expected.length && expected[0].hash === pointed) expected.shift();
+    expect(expected.length >= steps - 2, 'replay: "teste" did not set off');
+    await expectFrames(game, shown, from, expected, 'click');
     const teste = (state) => state.npcs.find((npc) => npc.name === 'teste');
     expect(teste(run.states[steps + 1]).x !== teste(run.states[1]).x, 'replay: "teste" did not walk');
     expectTickSpacing(shown, 'click');
@@ -352,7 +368,7 @@ check('focus_loss_pauses_and_releases_keys', async ({ browser, origin, journal, 
     await game.page.keyboard.up('ArrowRight');
 
     const shown = await game.frames();
-    const from = leadingCount(shown, start.hash);
+    const from = afterStart(shown, start.hash);
     const held = shown.times.filter((t, i) => i >= from && t < awayAt).length;
     const after = shown.hashes.length - from - held;
     const lines = ['tick', 'keydown 39', ...ticksSaved('held', held)];
@@ -379,7 +395,9 @@ check('screenshot', async ({ browser, origin, journal }) => {
     const [x, y] = await game.pagePoint(target);
     await game.page.mouse.click(x, y);
     await game.page.keyboard.down('ArrowRight');
-    await game.waitForMoreFrames(6);
+    await game.page.keyboard.down('ArrowDown');
+    await game.waitForMoreFrames(14);
+    await game.page.keyboard.up('ArrowDown');
     await game.page.keyboard.up('ArrowRight');
     await game.movePointer(cellCentre(7, 5));
     await game.waitForMoreFrames(1);
@@ -407,7 +425,8 @@ async function main() {
   let passed = 0;
   let failed = 0;
   try {
-    for (const { name, body } of checks) {
+    const only = process.env.KELMORAN_WEB_CHECKS ? process.env.KELMORAN_WEB_CHECKS.split(',') : null;
+    for (const { name, body } of checks.filter((c) => !only || only.includes(c.name))) {
       try {
         await body({ browser, origin: server.origin, journal, start });
         console.log(`ok      ${name}`);

@@ -95,7 +95,9 @@ web_page_suite() {
 
 web_tests() {
   run_step build-web web_build || return 0
-  run_suite web-unit node --no-experimental-fetch "$WEB_BUILD/kelmoran_tests.js"
+  # Less the tests that start the desktop program in a process of its own.
+  run_suite web-unit node --no-experimental-fetch "$WEB_BUILD/kelmoran_tests.js" \
+    --gtest_filter=-ProgramFaultTest.*
   run_step web-test-modules web_node_modules || return 0
   run_suite web-page web_page_suite
 }
