@@ -36,6 +36,10 @@ async function load(browser, server) {
   await page.goto(`${server.origin}/`, { waitUntil: 'load' });
   await page.waitForFunction(() => window.__kelmoranFirstDrawn >= 0, { polling: 5, timeout: 20000 });
   const firstFrame = await page.evaluate(() => window.__kelmoranFrames[window.__kelmoranFirstDrawn]);
+  // The icon is asked for once the page has loaded.
+  for (let wait = 0; wait < 100 && !('favicon.png' in server.sent()); ++wait) {
+    await new Promise((done) => setTimeout(done, 20));
+  }
   const sent = server.sent();
   await page.close();
   return { firstFrame, sent };
