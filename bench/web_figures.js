@@ -36,10 +36,6 @@ async function load(browser, server) {
   await page.goto(`${server.origin}/`, { waitUntil: 'load' });
   await page.waitForFunction(() => window.__kelmoranFirstDrawn >= 0, { polling: 5, timeout: 20000 });
   const firstFrame = await page.evaluate(() => window.__kelmoranFrames[window.__kelmoranFirstDrawn]);
-  // The icon is asked for once the page has loaded.
-  for (let wait = 0; wait < 100 && !('favicon.png' in server.sent()); ++wait) {
-    await new Promise((done) => setTimeout(done, 20));
-  }
   const sent = server.sent();
   await page.close();
   return { firstFrame, sent };
@@ -78,7 +74,11 @@ async function main() {
       empty.push(await idleBusy(browser, `${server.origin}/empty.html`));
     }
 
-    const sent = loads[loads.length - 1].sent;
+    // The browser asks for the icon on the first load only and keeps it: each file as sent once.
+    const sent = {};
+    for (const l of loads) {
+      for (const [file, n] of Object.entries(l.sent)) sent[file] = Math.max(sent[file] || 0, n);
+    }
     const bytes = Object.values(sent).reduce((sum, n) => sum + n, 0);
     const firstFrame = median(loads.map((l) => l.firstFrame));
     const share = (seconds) => (100 * median(seconds)) / IDLE_SECONDS;
