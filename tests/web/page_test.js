@@ -110,11 +110,9 @@ class GamePage {
 
 // --- kelmoran-replay ------------------------------------------------------------------------
 
-// A replay script from steps: [`command`] or ['save', name]. Returns the frames and the state
-// after each tick, by the names saved.
+// Runs kelmoran-replay on the script lines: the state after each tick, and the saved frames.
 function replay(lines) {
-  const result = kit.replay(args.replay, lines.join('\n') + '\n');
-  return result;
+  return kit.replay(args.replay, lines.join('\n') + '\n');
 }
 
 // Script lines that tick `count` times, saving each frame as PREFIX1, PREFIX2...
@@ -122,12 +120,6 @@ function ticksSaved(prefix, count) {
   const lines = [];
   for (let i = 1; i <= count; ++i) lines.push('tick', `save ${prefix}${i}.bmp`);
   return lines;
-}
-
-function replayFrameHashes(run, prefix, count) {
-  const hashes = [];
-  for (let i = 1; i <= count; ++i) hashes.push(run.frames.get(`${prefix}${i}`).hash);
-  return hashes;
 }
 
 // --- checks ----------------------------------------------------------------------------------
