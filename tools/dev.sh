@@ -5,6 +5,7 @@
 #                     "N passed, N failed"
 #   test --quick      only the unit tests of the normal build
 #   bench             runs the benchmarks and prints one table
+#   web [--no-serve]  builds the browser version into build-web/ and serves it on 127.0.0.1:8000
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -86,5 +87,6 @@ case "${1:-}" in
   bench)
     install_packages "${GAME_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${BENCH_PACKAGES[@]}"
     configure default && build default && ./bench/run.sh ;;
-  *) echo "usage: $0 play | test [--quick] | bench" >&2; exit 2 ;;
+  web) web_command "${@:2}" ;;
+  *) echo "usage: $0 play | test [--quick] | bench | web [--no-serve]" >&2; exit 2 ;;
 esac

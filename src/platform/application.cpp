@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "browser_loop.h"
 #include "dx_timer.h"
 #include "event_wait.h"
 #include "form.h"
@@ -48,7 +49,7 @@ bool VideoDriverAskedFor() {
 // Without any of these a Unix desktop has no display to offer, and probing for one only makes
 // the display libraries print complaints of their own.
 bool NoDisplayNamed() {
-#if defined(__unix__) && !defined(__APPLE__) && !defined(__ANDROID__)
+#if defined(__unix__) && !defined(__APPLE__) && !defined(__ANDROID__) && !defined(__EMSCRIPTEN__)
   return Unset("DISPLAY") && Unset("WAYLAND_DISPLAY") && Unset("XDG_RUNTIME_DIR");
 #else
   return false;
@@ -65,7 +66,7 @@ bool OnInvisibleDriver() {
 // Wayland's client library, probed with neither WAYLAND_DISPLAY nor XDG_RUNTIME_DIR set, cannot
 // connect and says so on stderr; SDL is then offered every driver it has but that one.
 void SkipWaylandWhenItCannotConnect() {
-#if defined(__unix__) && !defined(__APPLE__) && !defined(__ANDROID__)
+#if defined(__unix__) && !defined(__APPLE__) && !defined(__ANDROID__) && !defined(__EMSCRIPTEN__)
   if (!Unset("WAYLAND_DISPLAY") || !Unset("XDG_RUNTIME_DIR")) return;
   std::string drivers;
   for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
@@ -198,6 +199,9 @@ void TApplication::WaitForWork() const {
 void TApplication::Run() {
   if (!mainForm_) return;
   mainForm_->Show();
+#ifdef __EMSCRIPTEN__
+  RunInBrowser(*this);
+#endif
   while (!terminated_) {
     WaitForWork();
     Step();

@@ -1,0 +1,62 @@
+#include "browser_loop.h"
+
+#include <SDL.h>
+#include <emscripten.h>
+#include <emscripten/eventloop.h>
+
+#include "application.h"
+
+namespace platform {
+
+namespace {
+
+// The page wakes the program only when there is work: when the next timer is due, or at once
+// when SDL takes in an event (a key, the pointer, the focus). Waking on every animation frame
+// instead would cost a few percent of a core for nothing.
+struct TBrowserLoop {
+  TApplication* application = nullptr;
+  long wakeUp = 0;  // the page's timeout id, 0 when none is set
+  double wakeUpAt = 0;
+};
+
+TBrowserLoop Loop;
+
+void Turn(void*);
+
+void WakeWithin(double milliseconds) {
+  const double due = emscripten_get_now() + milliseconds;
+  if (Loop.wakeUp != 0) {
+    if (Loop.wakeUpAt <= due) return;
+    emscripten_clear_timeout(Loop.wakeUp);
+  }
+  Loop.wakeUp = emscripten_set_timeout(Turn, milliseconds, nullptr);
+  Loop.wakeUpAt = due;
+}
+
+void Turn(void*) {
+  Loop.wakeUp = 0;
+  TApplication& application = *Loop.application;
+  application.Step();
+  if (application.Terminated()) return;
+  const int wait = application.MillisecondsUntilNextTimer();
+  if (wait >= 0) WakeWithin(wait);
+}
+
+// Called by SDL as each event is queued, mostly from the page's own event handlers. Every poll
+// queues a sentinel of SDL's own, which is no work.
+int WakeOnEvent(void*, SDL_Event* event) {
+  if (event->type != SDL_POLLSENTINEL) WakeWithin(0);
+  return 0;
+}
+
+}  // namespace
+
+void RunInBrowser(TApplication& application) {
+  Loop.application = &application;
+  SDL_AddEventWatch(WakeOnEvent, nullptr);
+  WakeWithin(0);
+  // Leaves main without unwinding it: the application on its stack lives on.
+  emscripten_exit_with_live_runtime();
+}
+
+}  // namespace platform

@@ -1,0 +1,181 @@
+// What the page check and the browser figures share: a static server for the built page, Debian's
+// Chromium under puppeteer-core, a record of the frames the page shows, and kelmoran-replay's
+// frames to compare them with.
+'use strict';
+
+const childProcess = require('child_process');
+const crypto = require('crypto');
+const fs = require('fs');
+const http = require('http');
+const os = require('os');
+const path = require('path');
+const zlib = require('zlib');
+
+const CHROMIUM = '/usr/bin/chromium';
+const CHROMIUM_FLAGS = [
+  '--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+  '--disable-background-networking', '--disable-component-update', '--disable-sync',
+];
+
+const CONTENT_TYPES = {
+  '.html': 'text/html; charset=utf-8', '.js': 'text/javascript; charset=utf-8',
+  '.css': 'text/css; charset=utf-8', '.wasm': 'application/wasm', '.png': 'image/png',
+};
+
+function parseArgs(argv, names) {
+  const args = {};
+  for (let i = 0; i < argv.length; i += 2) {
+    const name = argv[i].replace(/^--/, '');
+    if (!names.includes(name) || i + 1 >= argv.length) {
+      throw new Error(`usage: --${names.join(' DIR --')} DIR`);
+    }
+    args[name] = argv[i + 1];
+  }
+  for (const name of names) {
+    if (!(name in args)) throw new Error(`missing --${name}`);
+  }
+  return args;
+}
+
+// Serves the files of one folder on 127.0.0.1 at a free port. /empty.html is an empty page
+// with a canvas of the game's size, to measure the browser's own cost beside the game's. With
+// `gzip`, bodies go out compressed where the browser accepts it, and `sent()` tells the bytes of
+// body sent per file since `resetSent()`.
+function serve(root, { gzip = false } = {}) {
+  let sent = {};
+  const server = http.createServer((request, response) => {
+    const url = new URL(request.url, 'http://127.0.0.1');
+    if (url.pathname === '/empty.html') {
+      response.writeHead(200, { 'Content-Type': CONTENT_TYPES['.html'] });
+      response.end('<!DOCTYPE html><html><head><title>empty</title><link rel="icon" href="data:,">' +
+                   '</head><body><canvas width="475" height="264"></canvas></body></html>');
+      return;
+    }
+    const name = url.pathname === '/' ? 'index.html' : decodeURIComponent(url.pathname.slice(1));
+    const file = path.join(root, name);
+    if (!file.startsWith(path.resolve(root) + path.sep) || !fs.existsSync(file) ||
+        !fs.statSync(file).isFile()) {
+      response.writeHead(404);
+      response.end();
+      return;
+    }
+    const headers = {
+      'Content-Type': CONTENT_TYPES[path.extname(file)] || 'application/octet-stream',
+      'Cache-Control': 'no-store',
+    };
+    let body = fs.readFileSync(file);
+    if (gzip && /\bgzip\b/.test(request.headers['accept-encoding'] || '')) {
+      body = zlib.gzipSync(body, { level: 9 });
+      headers['Content-Encoding'] = 'gzip';
+    }
+    sent[name] = (sent[name] || 0) + body.length;
+    response.writeHead(200, headers);
+    response.end(body);
+  });
+  return new Promise((resolve) => {
+    server.listen(0, '127.0.0.1', () => {
+      const origin = `http://127.0.0.1:${server.address().port}`;
+      resolve({
+        origin,
+        sent: () => ({ ...sent }),
+        resetSent: () => { sent = {}; },
+        close: () => new Promise((done) => server.close(done)),
+      });
+    });
+  });
+}
+
+async function launchChromium(puppeteer, viewport) {
+  const userDataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'kelmoran-chromium-'));
+  const browser = await puppeteer.launch({
+    executablePath: CHROMIUM,
+    headless: true,
+    args: [...CHROMIUM_FLAGS, `--user-data-dir=${userDataDir}`],
+    defaultViewport: viewport,
+  });
+  browser.process().once('exit', () => fs.rmSync(userDataDir, { recursive: true, force: true }));
+  return browser;
+}
+
+// Runs in the page before its own scripts: notes when each frame reaches the game's canvas,
+// which is the first one drawn (the game shows a black surface before its first tick), and,
+// while `__kelmoranKeep` is set, keeps a copy of each.
+function recordFrames() {
+  window.__kelmoranFrames = [];
+  window.__kelmoranFirstDrawn = -1;
+  window.__kelmoranKept = [];
+  window.__kelmoranKeep = false;
+  const put = CanvasRenderingContext2D.prototype.putImageData;
+  CanvasRenderingContext2D.prototype.putImageData = function (image, ...rest) {
+    const result = put.call(this, image, ...rest);
+    if (this.canvas.id === 'canvas') {
+      const frames = window.__kelmoranFrames;
+      frames.push(performance.now());
+      if (window.__kelmoranFirstDrawn < 0) {
+        const data = image.data;
+        for (let i = 0; i < data.length; i += 4) {
+          if (data[i] | data[i + 1] | data[i + 2]) {
+            window.__kelmoranFirstDrawn = frames.length - 1;
+            break;
+          }
+        }
+      }
+      if (window.__kelmoranKeep) window.__kelmoranKept.push(image.data.slice());
+    }
+    return result;
+  };
+}
+
+// The hash of a frame as the canvas holds it: RGBA, every pixel opaque.
+function frameHash(rgba) {
+  return crypto.createHash('sha256').update(rgba).digest('hex');
+}
+
+// An uncompressed 24- or 32-bit BMP as RGBA rows from the top.
+function readBmp(bytes) {
+  if (bytes.toString('latin1', 0, 2) !== 'BM') throw new Error('not a BMP');
+  const offset = bytes.readUInt32LE(10);
+  const width = bytes.readInt32LE(18);
+  const rawHeight = bytes.readInt32LE(22);
+  const bits = bytes.readUInt16LE(28);
+  if (bits !== 24 && bits !== 32) throw new Error(`BMP of ${bits} bits`);
+  const height = Math.abs(rawHeight);
+  const stride = Math.ceil((width * bits) / 32) * 4;
+  const rgba = Buffer.alloc(width * height * 4);
+  for (let y = 0; y < height; ++y) {
+    const row = offset + stride * (rawHeight > 0 ? height - 1 - y : y);
+    for (let x = 0; x < width; ++x) {
+      const from = row + (x * bits) / 8;
+      const to = (y * width + x) * 4;
+      rgba[to] = bytes[from + 2];
+      rgba[to + 1] = bytes[from + 1];
+      rgba[to + 2] = bytes[from];
+      rgba[to + 3] = 255;
+    }
+  }
+  return { width, height, rgba };
+}
+
+// Runs kelmoran-replay on a script whose `save` lines name frames; returns its state lines and
+// each saved frame's hash by name.
+function replay(program, script) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'kelmoran-replay-'));
+  try {
+    const done = childProcess.spawnSync(path.resolve(program), [],
+      { input: script, cwd: dir, timeout: 120000 });
+    if (done.status !== 0) {
+      throw new Error(`kelmoran-replay failed (${done.error || done.status}): ${done.stderr}`);
+    }
+    const states = done.stdout.toString().trim().split('\n').map((line) => JSON.parse(line));
+    const frames = new Map();
+    for (const name of fs.readdirSync(dir)) {
+      const picture = readBmp(fs.readFileSync(path.join(dir, name)));
+      frames.set(path.basename(name, '.bmp'), { ...picture, hash: frameHash(picture.rgba) });
+    }
+    return { states, frames };
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+module.exports = { parseArgs, serve, launchChromium, recordFrames, frameHash, readBmp, replay };

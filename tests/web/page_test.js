@@ -1,0 +1,442 @@
+// The browser build end to end: the built page served locally, opened in Debian's Chromium
+// (headless, driven by puppeteer-core), and every frame it shows compared with the frames
+// kelmoran-replay draws for the same input.
+//
+// usage: node page_test.js --site build-web --replay build/kelmoran-replay --artifacts DIR
+'use strict';
+
+const fs = require('fs');
+const path = require('path');
+const puppeteer = require('puppeteer-core');
+const kit = require('./browser_kit');
+
+const args = kit.parseArgs(process.argv.slice(2), ['site', 'replay', 'artifacts']);
+const SURFACE = { width: 475, height: 264 };
+// Room for the game twice over: the page should enlarge it by two.
+const VIEWPORT = { width: 1000, height: 700 };
+const TICK_MS = 100;
+const RIGHT = 39;
+// A cell's centre in surface pixels.
+const cellCentre = (column, row) => [column * 32 + 16, row * 32 + 16];
+
+// --- the page --------------------------------------------------------------------------------
+
+class GamePage {
+  static async open(browser, origin, journal) {
+    const page = await browser.newPage();
+    const game = new GamePage(page, origin, journal);
+    page.on('console', (message) => {
+      if (message.type() === 'error' || message.type() === 'warn') {
+        journal.problems.push(`console ${message.type()}: ${message.text()}`);
+      }
+    });
+    page.on('pageerror', (error) => journal.problems.push(`page error: ${error.message}`));
+    page.on('requestfailed', (request) => journal.problems.push(`request failed: ${request.url()}`));
+    page.on('request', (request) => journal.requests.push(request.url()));
+    page.on('response', (response) => {
+      if (response.status() >= 400) journal.problems.push(`${response.status()}: ${response.url()}`);
+    });
+    await page.evaluateOnNewDocument(kit.recordFrames);
+    await page.evaluateOnNewDocument(() => { window.__kelmoranKeep = true; });
+    await page.goto(`${origin}/`, { waitUntil: 'load' });
+    await page.waitForFunction(() => window.__kelmoranFirstDrawn >= 0, { polling: 10, timeout: 20000 });
+    return game;
+  }
+
+  constructor(page, origin, journal) {
+    this.page = page;
+    this.origin = origin;
+    this.journal = journal;
+  }
+
+  frameCount() {
+    return this.page.evaluate(() => window.__kelmoranFrames.length);
+  }
+
+  async waitForFrames(count) {
+    await this.page.waitForFunction((n) => window.__kelmoranFrames.length >= n,
+      { polling: 10, timeout: 20000 }, count);
+  }
+
+  // Waits for `more` frames beyond those shown so far.
+  async waitForMoreFrames(more) {
+    await this.waitForFrames((await this.frameCount()) + more);
+  }
+
+  // The frames shown so far: when each came, its hash, and which was the first drawn.
+  async frames() {
+    return this.page.evaluate(async () => {
+      const hex = (buffer) => Array.from(new Uint8Array(buffer),
+        (byte) => byte.toString(16).padStart(2, '0')).join('');
+      const hashes = [];
+      for (const data of window.__kelmoranKept) {
+        hashes.push(hex(await crypto.subtle.digest('SHA-256', data)));
+      }
+      return { times: window.__kelmoranFrames.slice(), hashes, firstDrawn: window.__kelmoranFirstDrawn };
+    });
+  }
+
+  async frameData(index) {
+    const base64 = await this.page.evaluate((i) => {
+      let text = '';
+      const data = window.__kelmoranKept[i];
+      for (let at = 0; at < data.length; at += 0x8000) {
+        text += String.fromCharCode.apply(null, data.subarray(at, at + 0x8000));
+      }
+      return btoa(text);
+    }, index);
+    return Buffer.from(base64, 'base64');
+  }
+
+  // A point of the game's surface in the page's coordinates, wherever the canvas stands and
+  // however it is enlarged.
+  async pagePoint([x, y]) {
+    const box = await this.page.$eval('#canvas', (canvas) => {
+      const rect = canvas.getBoundingClientRect();
+      return { left: rect.left, top: rect.top, scale: rect.width / canvas.width };
+    });
+    return [box.left + (x + 0.5) * box.scale, box.top + (y + 0.5) * box.scale];
+  }
+
+  async movePointer(surfacePoint) {
+    const [x, y] = await this.pagePoint(surfacePoint);
+    await this.page.mouse.move(x, y);
+  }
+
+  async close() {
+    await this.page.close();
+  }
+}
+
+// --- kelmoran-replay ------------------------------------------------------------------------
+
+// Runs kelmoran-replay on the script lines: the state after each tick, and the saved frames.
+function replay(lines) {
+  return kit.replay(args.replay, lines.join('\n') + '\n');
+}
+
+// Script lines that tick `count` times, saving each frame as PREFIX1, PREFIX2...
+function ticksSaved(prefix, count) {
+  const lines = [];
+  for (let i = 1; i <= count; ++i) lines.push('tick', `save ${prefix}${i}.bmp`);
+  return lines;
+}
+
+// --- checks ----------------------------------------------------------------------------------
+
+class Failure extends Error {}
+
+function expect(condition, message) {
+  if (!condition) throw new Failure(message);
+}
+
+// The browser showed `expected` in order from `from` on, one frame per tick: no tick skipped,
+// none run twice. On a difference, saves both pictures and says where they differ.
+async function expectFrames(game, shown, from, expected, what) {
+  expect(shown.hashes.length >= from + expected.length,
+    `${what}: ${shown.hashes.length - from} frames shown, ${expected.length} expected`);
+  for (let i = 0; i < expected.length; ++i) {
+    if (shown.hashes[from + i] === expected[i].hash) continue;
+    const browser = await game.frameData(from + i);
+    let differing = 0;
+    for (let p = 0; p < browser.length; p += 4) {
+      if (browser.compare(expected[i].rgba, p, p + 3, p, p + 3) !== 0) ++differing;
+    }
+    const stem = path.join(args.artifacts, `${what.replace(/\W+/g, '-')}-${i + 1}`);
+    fs.writeFileSync(`${stem}-browser.rgba`, browser);
+    fs.writeFileSync(`${stem}-replay.rgba`, expected[i].rgba);
+    throw new Failure(`${what}: frame ${i + 1} after the input differs from kelmoran-replay's ` +
+                      `in ${differing} pixels (raw RGBA ${SURFACE.width}x${SURFACE.height} in ${stem}-*)`);
+  }
+}
+
+// The index of the first frame that shows something after the start: the first drawn frame
+// and its repetitions come before, until input takes effect.
+function afterStart(shown, hash) {
+  let index = shown.firstDrawn;
+  expect(shown.hashes[index] === hash, 'the first drawn frame differs from kelmoran-replay\'s');
+  while (index < shown.hashes.length && shown.hashes[index] === hash) ++index;
+  return index;
+}
+
+// At most ten ticks a second. The timer spaces the starts of ticks; a frame reaches the canvas
+// when its tick has drawn it, which takes from under a millisecond to tens of milliseconds on a
+// busy machine. So n frames may span a little less than n - 1 intervals, never much less: a
+// tick run twice in one turn, or a catch-up burst, comes within a few milliseconds. The first
+// tick also runs much of the program's code for the first time and may end later still.
+const DRAW_TIME_SLACK_MS = 60;
+function expectTickSpacing(shown, what) {
+  const times = shown.times.slice(shown.firstDrawn + 1);
+  for (let i = 0; i < times.length; ++i) {
+    for (let j = i + 1; j < times.length; ++j) {
+      const span = times[j] - times[i];
+      expect(span >= (j - i) * TICK_MS - DRAW_TIME_SLACK_MS,
+        `${what}: ${j - i + 1} frames within ${span.toFixed(1)} ms (frames at ` +
+        `${times.map((t) => t.toFixed(0)).join(' ')} ms)`);
+    }
+  }
+}
+
+function frameList(run, prefix, count) {
+  const frames = [];
+  for (let i = 1; i <= count; ++i) frames.push(run.frames.get(`${prefix}${i}`));
+  return frames;
+}
+
+const checks = [];
+function check(name, body) {
+  checks.push({ name, body });
+}
+
+check('page_loads', async ({ browser, origin, journal, start }) => {
+  const game = await GamePage.open(browser, origin, journal);
+  try {
+    const page = await game.page.evaluate(() => {
+      const canvas = document.getElementById('canvas');
+      const style = getComputedStyle(canvas);
+      return {
+        title: document.title,
+        tabTitle: document.querySelector('title').textContent,
+        caption: document.getElementById('caption').textContent,
+        width: canvas.width,
+        height: canvas.height,
+        shownWidth: canvas.getBoundingClientRect().width,
+        shownHeight: canvas.getBoundingClientRect().height,
+        rendering: style.imageRendering,
+        focused: document.activeElement === canvas,
+        help: document.getElementById('help').innerText,
+      };
+    });
+    expect(page.title === 'Kelmoran' && page.tabTitle === 'Kelmoran', `title "${page.title}"`);
+    expect(page.caption === 'MainForm', `caption "${page.caption}"`);
+    expect(page.width === SURFACE.width && page.height === SURFACE.height,
+      `canvas ${page.width} x ${page.height}`);
+    expect(page.shownWidth === 2 * SURFACE.width && page.shownHeight === 2 * SURFACE.height,
+      `shown ${page.shownWidth} x ${page.shownHeight} in a ${VIEWPORT.width} x ${VIEWPORT.height} window`);
+    expect(page.rendering === 'pixelated', `image-rendering ${page.rendering}`);
+    expect(page.focused, 'the canvas does not have the keyboard focus');
+    expect(page.help.split('\n').filter((line) => line.trim()).length === 2,
+      `help text in ${page.help.split('\n').length} lines`);
+    expect(journal.requests.some((url) => url.endsWith('/favicon.png')), 'no favicon requested');
+
+    const shown = await game.frames();
+    await expectFrames(game, shown, shown.firstDrawn, [start], 'first drawn frame');
+
+    // A window too small for twice the size shows the game at its own size.
+    await game.page.setViewport({ width: 600, height: 420 });
+    await game.page.waitForFunction((w) => document.getElementById('canvas')
+      .getBoundingClientRect().width === w, { polling: 10, timeout: 5000 }, SURFACE.width);
+    const size = await game.page.$eval('#canvas', (c) => [c.width, c.height]);
+    expect(size[0] === SURFACE.width && size[1] === SURFACE.height, `surface became ${size}`);
+    // Clicking the canvas gives it the focus back.
+    await game.page.evaluate(() => document.activeElement.blur());
+    const [x, y] = await game.pagePoint([1, 1]);
+    await game.page.mouse.click(x, y);
+    expect(await game.page.evaluate(() => document.activeElement.id === 'canvas'),
+      'a click does not give the canvas the focus');
+  } finally {
+    await game.close();
+  }
+});
+
+check('hero_walks_right', async ({ browser, origin, journal, start }) => {
+  const steps = 30;
+  const run = replay(['tick', 'keydown 39', ...ticksSaved('walk', steps)]);
+  const game = await GamePage.open(browser, origin, journal);
+  try {
+    await game.page.evaluate(() => {
+      window.__kelmoranArrowsKept = 0;
+      window.addEventListener('keydown', (event) => {
+        if (event.key.startsWith('Arrow') && !event.defaultPrevented) ++window.__kelmoranArrowsKept;
+      });
+    });
+    const before = await game.frameCount();
+    await game.page.keyboard.down('ArrowRight');
+    await game.waitForFrames(before + 8);
+    await game.page.keyboard.up('ArrowRight');
+    const shown = await game.frames();
+    const from = afterStart(shown, start.hash);
+    const walked = shown.hashes.length - from;
+    await expectFrames(game, shown, from, frameList(run, 'walk', Math.min(walked, steps)), 'walk right');
+    const state = run.states[walked];  // states[0] is the first tick's
+    expect(state.hero.tileX > 1 || state.hero.offsetX > 0, 'the hero did not move right');
+    expect(state.status[1] !== run.states[0].status[1],
+      `the overlay still reads "${state.status[1]}"`);
+    const page = await game.page.evaluate(() => ({
+      scrolled: window.scrollX + window.scrollY, kept: window.__kelmoranArrowsKept }));
+    expect(page.kept === 0 && page.scrolled === 0, 'the arrow key reached the page');
+    expectTickSpacing(shown, 'walk right');
+  } finally {
+    await game.close();
+  }
+});
+
+check('pointer_changes_bloco', async ({ browser, origin, journal, start }) => {
+  // Cell (6, 5) is free, cell (7, 5) is under the tree's trunk.
+  const free = cellCentre(6, 5);
+  const blocked = cellCentre(7, 5);
+  const run = replay(['tick', `mousemove ${free[0]} ${free[1]}`, 'tick', 'save free.bmp',
+                      `mousemove ${blocked[0]} ${blocked[1]}`, 'tick', 'save blocked.bmp']);
+  expect(run.states[1].status[0] !== run.states[0].status[0], 'replay: Bloco unchanged');
+  expect(run.states[2].status.includes('Bloqueado'), 'replay: no "Bloqueado" over the trunk');
+  const game = await GamePage.open(browser, origin, journal);
+  try {
+    await game.movePointer(free);
+    await game.waitForMoreFrames(1);
+    await game.movePointer(blocked);
+    await game.waitForMoreFrames(1);
+    const shown = await game.frames();
+    const from = afterStart(shown, start.hash);
+    // Each pointer position is shown for as many ticks as it was held.
+    const distinct = shown.hashes.slice(from).filter((hash, i, all) => i === 0 || hash !== all[i - 1]);
+    expect(distinct.length === 2, `${distinct.length} different frames after the pointer moved`);
+    expect(distinct[0] === run.frames.get('free').hash,
+      'the frame with the pointer over a free cell differs from kelmoran-replay\'s');
+    expect(distinct[1] === run.frames.get('blocked').hash,
+      'the frame with the pointer over the trunk differs from kelmoran-replay\'s');
+    expectTickSpacing(shown, 'pointer');
+  } finally {
+    await game.close();
+  }
+});
+
+check('click_sends_teste', async ({ browser, origin, journal, start }) => {
+  const target = cellCentre(9, 3);
+  const steps = 12;
+  const run = replay(['tick', `mousemove ${target[0]} ${target[1]}`, 'tick', 'save pointed.bmp',
+                      'mouseup left', ...ticksSaved('order', steps)]);
+  const game = await GamePage.open(browser, origin, journal);
+  try {
+    await game.movePointer(target);
+    // The click comes after the move has been drawn, so that no tick falls between the two.
+    await game.waitForMoreFrames(1);
+    await game.page.mouse.down();
+    await game.page.mouse.up();
+    // One more: a tick may fall between the press and the release.
+    await game.waitForMoreFrames(steps + 1);
+    const shown = await game.frames();
+    let from = afterStart(shown, start.hash);
+    const pointed = run.frames.get('pointed').hash;
+    expect(shown.hashes[from] === pointed, 'the frame after the pointer moved differs from kelmoran-replay\'s');
+    // The tick that takes the order draws the rabbit before it walks: that frame looks like
+    // the ones before the click, in the browser as in the replay.
+    while (shown.hashes[from] === pointed) ++from;
+    const expected = frameList(run, 'order', steps);
+    while (expected.length && expected[0].hash === pointed) expected.shift();
+    expect(expected.length >= steps - 2, 'replay: "teste" did not set off');
+    await expectFrames(game, shown, from, expected, 'click');
+    const teste = (state) => state.npcs.find((npc) => npc.name === 'teste');
+    expect(teste(run.states[steps + 1]).x !== teste(run.states[1]).x, 'replay: "teste" did not walk');
+    expectTickSpacing(shown, 'click');
+  } finally {
+    await game.close();
+  }
+});
+
+// Takes the focus from the page as the system does when the user switches elsewhere, and gives
+// it back.
+async function switchAway(browser) {
+  const other = await browser.newPage();
+  await other.bringToFront();
+  return other;
+}
+
+check('focus_loss_pauses_and_releases_keys', async ({ browser, origin, journal, start }) => {
+  const game = await GamePage.open(browser, origin, journal);
+  try {
+    const before = await game.frameCount();
+    await game.page.keyboard.down('ArrowRight');
+    await game.waitForFrames(before + 3);
+    const other = await switchAway(browser);
+    await game.page.waitForFunction(() => !document.hasFocus(), { polling: 10, timeout: 5000 });
+    const away = await game.frameCount();
+    const awayAt = await game.page.evaluate(() => performance.now());
+    // No condition to wait for: the check is that nothing happens for several tick intervals.
+    await new Promise((done) => setTimeout(done, 6 * TICK_MS));
+    expect(await game.frameCount() === away, 'frames were drawn while the page lacked the focus');
+    await game.page.bringToFront();
+    await other.close();
+    await game.waitForMoreFrames(4);
+    await game.page.keyboard.up('ArrowRight');
+
+    const shown = await game.frames();
+    const from = afterStart(shown, start.hash);
+    const held = shown.times.filter((t, i) => i >= from && t < awayAt).length;
+    const after = shown.hashes.length - from - held;
+    const lines = ['tick', 'keydown 39', ...ticksSaved('held', held)];
+    const released = replay([...lines, 'focusout', ...ticksSaved('after', after)]);
+    const kept = replay([...lines, ...ticksSaved('after', after)]);
+    expect(released.frames.get(`after${after}`).hash !== kept.frames.get(`after${after}`).hash,
+      'replay: releasing the key changes nothing here');
+    await expectFrames(game, shown, from,
+      [...frameList(released, 'held', held), ...frameList(released, 'after', after)], 'focus');
+    const gap = shown.times[from + held] - shown.times[from + held - 1];
+    expect(gap >= 6 * TICK_MS, `the frames around the switch came ${gap.toFixed(0)} ms apart`);
+    expectTickSpacing(shown, 'focus');
+  } finally {
+    await game.close();
+  }
+});
+
+check('screenshot', async ({ browser, origin, journal }) => {
+  const target = cellCentre(9, 3);
+  const game = await GamePage.open(browser, origin, journal);
+  try {
+    await game.movePointer(cellCentre(7, 5));
+    await game.waitForMoreFrames(1);
+    const [x, y] = await game.pagePoint(target);
+    await game.page.mouse.click(x, y);
+    await game.page.keyboard.down('ArrowRight');
+    await game.page.keyboard.down('ArrowDown');
+    await game.waitForMoreFrames(14);
+    await game.page.keyboard.up('ArrowDown');
+    await game.page.keyboard.up('ArrowRight');
+    await game.movePointer(cellCentre(7, 5));
+    await game.waitForMoreFrames(1);
+    const file = path.join(args.artifacts, 'screenshot-web.png');
+    await game.page.screenshot({ path: file });
+    expect(fs.statSync(file).size > 0, 'empty screenshot');
+  } finally {
+    await game.close();
+  }
+});
+
+check('no_console_errors_and_nothing_from_elsewhere', async ({ journal, origin }) => {
+  expect(journal.problems.length === 0, journal.problems.join('; '));
+  const foreign = journal.requests.filter((url) => new URL(url).origin !== origin);
+  expect(foreign.length === 0, `requests elsewhere: ${foreign.join(', ')}`);
+});
+
+async function main() {
+  fs.mkdirSync(args.artifacts, { recursive: true });
+  const first = replay(['tick', 'save start.bmp']);
+  const start = first.frames.get('start');
+  const server = await kit.serve(path.resolve(args.site));
+  const browser = await kit.launchChromium(puppeteer, VIEWPORT);
+  const journal = { problems: [], requests: [] };
+  let passed = 0;
+  let failed = 0;
+  try {
+    const only = process.env.KELMORAN_WEB_CHECKS ? process.env.KELMORAN_WEB_CHECKS.split(',') : null;
+    for (const { name, body } of checks.filter((c) => !only || only.includes(c.name))) {
+      try {
+        await body({ browser, origin: server.origin, journal, start });
+        console.log(`ok      ${name}`);
+        ++passed;
+      } catch (error) {
+        console.log(`FAILED  ${name}: ${error instanceof Failure ? error.message : error.stack}`);
+        ++failed;
+      }
+    }
+  } finally {
+    await browser.close();
+    await server.close();
+  }
+  console.log(`${passed} passed, ${failed} failed`);
+  process.exitCode = failed === 0 ? 0 : 1;
+}
+
+main().catch((error) => {
+  console.error(error);
+  process.exitCode = 1;
+});
