@@ -8,6 +8,13 @@
 
 #include "string_list.h"
 
+// Function clones picked at load time need an ELF loader (ifunc); elsewhere, the plain build.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && defined(__ELF__)
+#define KELMORAN_AVX2_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define KELMORAN_AVX2_CLONES
+#endif
+
 namespace platform {
 
 namespace {
@@ -28,9 +35,7 @@ bool IsPlainCopy(SDL_Surface* source, const SDL_Surface* target) {
 
 // Rows of 32 pixels, as wide as a ground tile: a fixed-size copy the compiler writes out in
 // place, in the widest registers the processor offers.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-__attribute__((target_clones("avx2", "default")))
-#endif
+KELMORAN_AVX2_CLONES
 void CopyTileRows(std::uint8_t* out, std::ptrdiff_t outPitch, const std::uint8_t* in,
                   std::ptrdiff_t inPitch, int rows) {
   typedef std::uint8_t TChunk __attribute__((vector_size(32)));
@@ -51,9 +56,7 @@ void CopyTileRows(std::uint8_t* out, std::ptrdiff_t outPitch, const std::uint8_t
 
 // Rows of at least 8 pixels, as the ground tiles cut at the view's edges are: whole chunks,
 // then one more ending at the row's end.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-__attribute__((target_clones("avx2", "default")))
-#endif
+KELMORAN_AVX2_CLONES
 void CopyWideRows(std::uint8_t* out, std::ptrdiff_t outPitch, const std::uint8_t* in,
                   std::ptrdiff_t inPitch, int rows, std::size_t bytes) {
   typedef std::uint8_t TChunk __attribute__((vector_size(32)));

@@ -88,12 +88,14 @@ def _end(process, grace=5.0):
 
 class Session:
     """Xvfb, then the game with the pointer parked away from its window; the window found,
-    focused and showing its first frame."""
+    focused and showing its first frame. `runner` starts the game through a program (Wine);
+    `server` is an X server to share rather than one of the session's own."""
 
-    def __init__(self, game_path, artifacts, width, height):
+    def __init__(self, game_path, artifacts, width, height, runner=(), server=None):
         self.width, self.height = width, height
         self.artifacts = artifacts
-        self.server = XServer(os.path.join(artifacts, "xvfb.log"))
+        self.own_server = server is None
+        self.server = server or XServer(os.path.join(artifacts, "xvfb.log"))
         self.runtime_dir = private_runtime_dir()
         self.game = None
         self.display = None
@@ -103,7 +105,7 @@ class Session:
             self.xdotool("mousemove", "--sync", *map(str, PARKED_POINTER))
             self._stdout = open(os.path.join(artifacts, "game.stdout"), "w+b")
             self._stderr = open(os.path.join(artifacts, "game.stderr"), "w+b")
-            self.game = subprocess.Popen([game_path], env=self.env(), stdin=subprocess.DEVNULL,
+            self.game = subprocess.Popen([*runner, game_path], env=self.env(), stdin=subprocess.DEVNULL,
                                          stdout=self._stdout, stderr=self._stderr)
             self.window = wait_until(self._find_window, "the game's window to appear",
                                      START_TIMEOUT, 0.05)
@@ -198,7 +200,8 @@ class Session:
             _end(self.game)
         if self.display is not None:
             self.display.close()
-        self.server.stop()
+        if self.own_server:
+            self.server.stop()
         shutil.rmtree(self.runtime_dir, ignore_errors=True)
 
     def __enter__(self):
