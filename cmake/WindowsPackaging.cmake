@@ -11,10 +11,13 @@ add_custom_command(OUTPUT ${KELMORAN_WINDOWS_ICON}
           ${KELMORAN_WINDOWS_ICON}
   DEPENDS ${KELMORAN_WINDOWS_DIR}/make_icon.py ${KELMORAN_ICON_SOURCES}
   COMMENT "Making the Windows icon")
+add_custom_target(kelmoran_windows_icon DEPENDS ${KELMORAN_WINDOWS_ICON})
 configure_file(${KELMORAN_WINDOWS_DIR}/kelmoran.rc.in ${PROJECT_BINARY_DIR}/kelmoran.rc @ONLY)
-set_source_files_properties(${PROJECT_BINARY_DIR}/kelmoran.rc PROPERTIES
-  OBJECT_DEPENDS ${KELMORAN_WINDOWS_ICON})
+get_target_property(KELMORAN_GAME_DIR kelmoran SOURCE_DIR)
+set_source_files_properties(${PROJECT_BINARY_DIR}/kelmoran.rc DIRECTORY ${KELMORAN_GAME_DIR}
+  PROPERTIES OBJECT_DEPENDS ${KELMORAN_WINDOWS_ICON})
 target_sources(kelmoran PRIVATE ${PROJECT_BINARY_DIR}/kelmoran.rc)
+add_dependencies(kelmoran kelmoran_windows_icon)
 # The GUI subsystem: no console window opens beside the game's.
 set_target_properties(kelmoran PROPERTIES WIN32_EXECUTABLE ON)
 

@@ -116,8 +116,9 @@ def checks(args):
     return [
         [("window_identity", check_window_identity),
          ("first_frame", lambda s: e2e.check_first_frame(s, art)),
-         ("frames_match_replay", lambda s: e2e.check_frames_match_replay(s, args.replay)),
+         # Before any other pointer move: it reads the start's overlay as cell 0.0.
          ("overlay_follows_pointer", e2e.check_overlay_follows_pointer),
+         ("frames_match_replay", lambda s: e2e.check_frames_match_replay(s, args.replay)),
          ("click_sends_teste", e2e.check_click_sends_teste),
          ("close_window_exits_zero", check_close_window_exits_zero)],
         [("hero_walks_right", lambda s: e2e.check_hero_walks_right(s, art)),
@@ -175,8 +176,9 @@ def main():
     try:
         # A Wine server of the run's own, whose desktop is on this X server.
         env = dict(os.environ, DISPLAY=server.display)
-        subprocess.run(["wineserver", "-k"], env=env, check=False)
-        subprocess.run(["wineserver", "-w"], env=env, check=False)
+        subprocess.run(["wineserver", "-k"], env=env, check=False, stderr=subprocess.DEVNULL)
+        subprocess.run(["wineserver", "-w"], env=env, check=True)
+        subprocess.run(["wineserver", "-p"], env=env, check=True)
         passed, failed = run_checks(args, server)
     finally:
         subprocess.run(["wineserver", "-k"], env=dict(os.environ, DISPLAY=server.display),

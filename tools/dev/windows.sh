@@ -81,21 +81,28 @@ windows_wine_env() {
   export WINEARCH=win64
 }
 
-windows_wine_prefix() {
+# The prefix made once, then a Wine server kept running across the suites: started afresh for
+# each program, Wine takes seconds rather than half of one.
+windows_wine_start() {
   windows_wine_env
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    DISPLAY='' wineboot --init
+    DISPLAY='' wineboot --init || return 1
+    wineserver -w
   fi
+  wineserver -k 2>/dev/null
   wineserver -w
+  DISPLAY='' wineserver -p
+}
+
+windows_wine_stop() {
+  windows_wine_env
+  wineserver -k 2>/dev/null || true
 }
 
 # The unit tests straight under Wine: one Wine start rather than one per test.
 windows_unit_suite() {
   windows_wine_env
   DISPLAY='' wine build-windows/kelmoran_tests.exe
-  local status=$?
-  wineserver -w
-  return $status
 }
 
 # The Linux checker of kelmoran-replay, with the Windows program under Wine.
@@ -116,7 +123,6 @@ windows_replay_suite() {
       failed=$((failed + 1)); echo "FAILED: $check"
     fi
   done
-  wineserver -w
   echo "$passed passed, $failed failed"
   [ "$failed" -eq 0 ]
 }
@@ -132,8 +138,9 @@ windows_tests() {
   install_packages "${WINDOWS_PACKAGES[@]}"
   run_step windows-libraries windows_libraries || return 0
   run_step windows-build windows_build || return 0
-  run_step windows-wine-prefix windows_wine_prefix || return 0
+  run_step windows-wine windows_wine_start || return 0
   run_suite windows-unit windows_unit_suite
   run_suite windows-replay windows_replay_suite
   run_suite windows-e2e windows_e2e_suite
+  windows_wine_stop
 }

@@ -278,8 +278,8 @@ void WriteStatus(std::ostream& out, const main_f::TStatusRecord& status) {
 }
 
 platform::TApplication* CreateHeadlessApplication() {
-  // No display is needed or wanted: the dummy driver draws only into memory.
-  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  // No display is needed or wanted.
+  platform::TApplication::UseHeadlessVideo();
   auto* application = new platform::TApplication;
   application->ShowMessageBoxes = false;
   application->Initialize();
