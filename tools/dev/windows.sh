@@ -34,6 +34,7 @@ windows_cross_install() {
 
 # A static SDL with the subsystems the game uses: video, events, timers, message boxes.
 windows_sdl() {
+  [ -f "$(windows_sdl_prefix)/.complete" ] && return 0
   local source
   source="$(sdl_source_dir)" || return 1
   [ "$(cat "$source/VERSION.txt" 2>/dev/null | grep -oE '[0-9]+\.[0-9]+\.[0-9]+' | head -1)" = \
