@@ -83,17 +83,26 @@ def check_focus_loss_releases_keys(session, art):
         session.key_up("Right")
     frozen_at = e2e.hero_bounds(frozen, ground)
     session.focus_game()
-    frame = e2e.stable_frame(session, EVERYTHING, quiet=1.0)
-    resting = None
-    for x in range(max(e2e.HERO_BAND.x0, frozen_at.x0 - 31), frozen_at.x0 + 1):
-        hero = Actor(row=1, x=x, y=18, pattern=e2e.HERO_RIGHT_RESTING, is_hero=True)
-        if not e2e.differences(frame, with_actor(ground, art, hero), e2e.HERO_BAND):
-            resting = x
-            break
-    if resting is None:
-        raise CheckFailed(f"with the focus back the hero does not stand in the right-facing "
-                          f"resting pose where the focus left it ({frozen_at}); its pixels span "
-                          f"{e2e.hero_bounds(frame, ground)}")
+
+    def resting_x(frame):
+        for x in range(max(e2e.HERO_BAND.x0, frozen_at.x0 - 31), frozen_at.x0 + 1):
+            hero = Actor(row=1, x=x, y=18, pattern=e2e.HERO_RIGHT_RESTING, is_hero=True)
+            if not e2e.differences(frame, with_actor(ground, art, hero), e2e.HERO_BAND):
+                return x
+        return None
+
+    # The first tick after the focus comes back draws the hero as it stands then.
+    try:
+        wait_until(lambda: resting_x(session.shot()) is not None,
+                   "the hero to stand in the right-facing resting pose where the focus left it "
+                   f"({frozen_at})", 20)
+    except CheckFailed as failure:
+        raise CheckFailed(f"{failure}; its pixels span {e2e.hero_bounds(session.last_frame, ground)}")
+    stood = resting_x(session.last_frame)
+    later = e2e.stable_frame(session, EVERYTHING, quiet=1.0)
+    if resting_x(later) != stood:
+        raise CheckFailed(f"the hero walked on after the focus came back: it stood at x {stood}, "
+                          f"then its pixels spanned {e2e.hero_bounds(later, ground)}")
 
 
 def check_close_window_exits_zero(session):
@@ -179,6 +188,11 @@ def main():
         subprocess.run(["wineserver", "-k"], env=env, check=False, stderr=subprocess.DEVNULL)
         subprocess.run(["wineserver", "-w"], env=env, check=True)
         subprocess.run(["wineserver", "-p"], env=env, check=True)
+        # Wine waits for a window manager to offer the focus (WM_TAKE_FOCUS), and there is none
+        # here: it is to take the X input focus given to its window as the Windows focus.
+        subprocess.run(["wine", "reg", "add", r"HKCU\Software\Wine\X11 Driver", "/v",
+                        "UseTakeFocus", "/t", "REG_SZ", "/d", "N", "/f"],
+                       env=env, check=True, stdout=subprocess.DEVNULL)
         passed, failed = run_checks(args, server)
     finally:
         subprocess.run(["wineserver", "-k"], env=dict(os.environ, DISPLAY=server.display),
