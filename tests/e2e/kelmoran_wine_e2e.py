@@ -32,6 +32,10 @@ class WineSession(Session):
         self._focus_given = False
         super().__init__(game, artifacts, WIDTH, HEIGHT, runner=WINE, server=server)
 
+    def env(self):
+        # Wine's own errors on the game's stderr, so that a failed start says why.
+        return dict(super().env(), WINEDEBUG="-all,err+all")
+
     def _find_window(self):
         self._game_alive()
         status, out = self.xdotool("search", "--onlyvisible", "--name", "^MainForm$")
