@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -244,6 +245,40 @@ TEST_F(GameTest, AFrameDrawnWhileTheWindowChangedSizeUnheardIsShownCentred) {
   ASSERT_EQ(after.Width, 501);
   EXPECT_TRUE(after.Pixels == BackSurface(Form()).Pixels);
   EXPECT_NE(after.At(490, 290), 0u) << "the frame now reaches the window's corner";
+}
+
+// Any program can tell the window it is far larger than every display together, and SDL
+// believes it. The back surface stays within the displays, the window is asked for that size,
+// and the game goes on drawing the whole window.
+TEST_F(GameTest, AWindowSizeBeyondTheDisplaysIsClampedToThem) {
+  SDL_Rect display;
+  ASSERT_EQ(SDL_GetDisplayBounds(0, &display), 0) << SDL_GetError();
+  ASSERT_EQ(SDL_GetNumVideoDisplays(), 1);
+  struct TCase {
+    int Width;
+    int Height;
+  };
+  for (const TCase& c : {TCase{16 * display.w, 64}, TCase{64, 16 * display.h},
+                         TCase{4 * display.w, 4 * display.h}}) {
+    SCOPED_TRACE(testing::Message() << c.Width << " x " << c.Height);
+    const int width = std::min(c.Width, display.w), height = std::min(c.Height, display.h);
+    SDL_SetWindowSize(Form().Window(), c.Width, c.Height);
+    SendWindowEvent(Form(), SDL_WINDOWEVENT_SIZE_CHANGED, c.Width, c.Height);
+    SDL_FlushEvent(SDL_WINDOWEVENT);
+    EXPECT_EQ(Form().ClientWidth(), width);
+    EXPECT_EQ(Form().ClientHeight(), height);
+    int windowWidth = 0, windowHeight = 0;
+    SDL_GetWindowSize(Form().Window(), &windowWidth, &windowHeight);
+    EXPECT_EQ(windowWidth, width);
+    EXPECT_EQ(windowHeight, height);
+    Tick();
+    const TFrame back = BackSurface(Form());
+    ASSERT_EQ(back.Width, width);
+    ASSERT_EQ(back.Height, height);
+    const TFrame shown = Shown(Form());
+    EXPECT_TRUE(shown.Pixels == back.Pixels) << "the frame fills the window";
+    EXPECT_NE(back.At(200, 40), 0u) << "the game draws";
+  }
 }
 
 }  // namespace

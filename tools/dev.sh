@@ -19,7 +19,7 @@ GAME_PACKAGES=(cmake g++ make libsdl2-dev)
 # The suites need the rest.
 TEST_PACKAGES=(pkg-config libsdl2-ttf-dev libharfbuzz-dev libfreetype-dev fonts-dejavu-core
                libgtest-dev libbenchmark-dev libx11-dev xvfb xdotool x11-utils imagemagick
-               clang libclang-rt-14-dev python3 dpkg-dev file desktop-file-utils)
+               clang libclang-rt-14-dev python3 dpkg-dev file desktop-file-utils openbox)
 BENCH_PACKAGES=(hyperfine)
 
 configure() { cmake --preset "$1" "${@:2}"; }
@@ -32,11 +32,12 @@ play() {
   exec ./build/kelmoran
 }
 
-# The sanitizer build runs everything but the slow end-to-end and package checks.
+# The sanitizer build runs everything but the slow package check; the end-to-end checks run
+# the sanitized game in a real window.
 sanitizer_suite() {
   export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:strict_init_order=1:detect_stack_use_after_return=1"
   export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
-  ctest --test-dir build-asan --output-on-failure -j"$(nproc)" -LE 'e2e|package'
+  ctest --test-dir build-asan --output-on-failure -j"$(nproc)" -LE package
 }
 
 # libFuzzer over kelmoran-replay's script reader and the game, for a bounded time; new inputs go
@@ -44,7 +45,7 @@ sanitizer_suite() {
 fuzz_suite() {
   mkdir -p build-fuzz/corpus build-fuzz/crashes
   ./build-fuzz/kelmoran_replay_fuzz build-fuzz/corpus fuzz/corpus -max_total_time="${FUZZ_SECONDS:-60}" \
-    -timeout=20 -rss_limit_mb=4096 -max_len=4096 -artifact_prefix=build-fuzz/crashes/ \
+    -timeout=20 -rss_limit_mb=4096 -max_len=4096 -len_control=0 -artifact_prefix=build-fuzz/crashes/ \
     -dict=fuzz/replay.dict -print_final_stats=1
 }
 

@@ -7,7 +7,9 @@
 #include <string_view>
 
 #include "dx_timer.h"
+#include "event_wait.h"
 #include "form.h"
+#include "keyboard_grab.h"
 
 namespace platform {
 
@@ -80,6 +82,7 @@ void TApplication::StartVideo() {
   }
   videoStarted_ = true;
   if (OnInvisibleDriverNobodyAskedFor()) throw ENoDisplay(NoDisplayMessage);
+  WatchKeyboardGrabs();
 }
 
 void TApplication::SetTitle(std::string title) {
@@ -153,12 +156,7 @@ void TApplication::Step() {
 }
 
 void TApplication::WaitForWork() const {
-  const int wait = MillisecondsUntilNextTimer();
-  if (wait < 0) {
-    SDL_WaitEvent(nullptr);
-  } else {
-    SDL_WaitEventTimeout(nullptr, wait);
-  }
+  WaitForEvents(mainForm_ ? mainForm_->Window() : nullptr, MillisecondsUntilNextTimer());
 }
 
 void TApplication::Run() {
@@ -168,12 +166,6 @@ void TApplication::Run() {
     WaitForWork();
     Step();
   }
-  // Under X11, SDL ends its wait by sending a message to its own window over a second
-  // connection. Were the window destroyed before the server took that message, the server
-  // would refuse it and Xlib would end the program with status 1. Hiding the window waits for
-  // the server to answer; the pause covers a server slow to get round to the other connection.
-  SDL_HideWindow(mainForm_->Window());
-  SDL_Delay(20);
 }
 
 }  // namespace platform

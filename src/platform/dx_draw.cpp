@@ -9,7 +9,23 @@
 
 #include "form.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace platform {
+
+namespace {
+
+// glibc keeps the memory of freed large surfaces for itself after a while of resizes; when the
+// surface shrinks, the freed pages can go back to the system at once.
+void GiveBackFreedMemory() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
+}
+
+}  // namespace
 
 TDirectDrawSurface::~TDirectDrawSurface() {
   canvas_.reset();
@@ -232,6 +248,12 @@ bool TDXDraw::CanAdopt(const SDL_Surface* window, int width, int height) {
 }
 
 void TDXDraw::RecreateSurface(int width, int height) {
+  const long long before = static_cast<long long>(surface_.Width()) * surface_.Height();
+  ReplaceSurface(width, height);
+  if (static_cast<long long>(width) * height < before) GiveBackFreedMemory();
+}
+
+void TDXDraw::ReplaceSurface(int width, int height) {
   SDL_Window* window = Parent().Window();
   if (AutoSize && width > 0 && height > 0) {
     int across = 0, down = 0;

@@ -137,6 +137,7 @@ class TDXDraw : public TControl {
   void SetUpLinks();
   // A black back surface of this size, the window's own surface where it fits.
   void RecreateSurface(int width, int height);
+  void ReplaceSurface(int width, int height);
   // Whether the back surface can be the window's surface: drawing on it then needs no copy.
   static bool CanAdopt(const SDL_Surface* window, int width, int height);
 

@@ -6,6 +6,7 @@
 
 #include "application.h"
 #include "control.h"
+#include "keyboard_grab.h"
 #include "virtual_keys.h"
 
 namespace platform {
@@ -40,6 +41,22 @@ TMouseButton ButtonFromSdl(Uint8 button) {
     case SDL_BUTTON_X2: return TMouseButton::mbExtra2;
     default: return TMouseButton::mbLeft;
   }
+}
+
+// No window shows more than all the displays together. Any program can tell the window that
+// it has grown far beyond that, and the back surface, which follows the window, would grow
+// with it: such a size is brought down to the displays' extent. False when it is within.
+bool ClampToDisplays(int& width, int& height) {
+  SDL_Rect all{0, 0, 0, 0};
+  const int count = SDL_GetNumVideoDisplays();
+  for (int i = 0; i < count; ++i) {
+    SDL_Rect bounds;
+    if (SDL_GetDisplayBounds(i, &bounds) == 0) SDL_UnionRect(&all, &bounds, &all);
+  }
+  if (all.w <= 0 || all.h <= 0 || (width <= all.w && height <= all.h)) return false;
+  width = std::min(width, all.w);
+  height = std::min(height, all.h);
+  return true;
 }
 
 }  // namespace
@@ -149,6 +166,11 @@ void TForm::Deactivate() {
   if (OnDeactivate) OnDeactivate(this);
 }
 
+void TForm::FocusLost() {
+  application_.SetActive(false);
+  Deactivate();
+}
+
 void TForm::HandleEvent(const SDL_Event& event) {
   const Uint32 id = SDL_GetWindowID(window_);
   switch (event.type) {
@@ -170,6 +192,13 @@ void TForm::HandleEvent(const SDL_Event& event) {
     case SDL_MOUSEBUTTONUP:
       if (event.motion.windowID == id) HandleMouseEvent(event);
       break;
+    case SDL_SYSWMEVENT:
+      switch (KeyboardGrabChange(event, window_)) {
+        case TKeyboardGrab::TakenAway: FocusLost(); break;
+        case TKeyboardGrab::GivenBack: application_.SetActive(true); break;
+        case TKeyboardGrab::Unchanged: break;
+      }
+      break;
     default:
       break;
   }
@@ -178,11 +207,16 @@ void TForm::HandleEvent(const SDL_Event& event) {
 void TForm::HandleWindowEvent(const SDL_Event& event) {
   switch (event.window.event) {
     case SDL_WINDOWEVENT_SIZE_CHANGED: {
+      int clientWidth = event.window.data1, clientHeight = event.window.data2;
+      // The window is asked for the size it may have, so that its own surface agrees.
+      if (ClampToDisplays(clientWidth, clientHeight)) {
+        SDL_SetWindowSize(window_, clientWidth, clientHeight);
+      }
       int across = 0, down = 0;
       FrameSize(across, down);
-      width_ = event.window.data1 + across;
-      height_ = event.window.data2 + down;
-      ResizeClient(event.window.data1, event.window.data2);
+      width_ = clientWidth + across;
+      height_ = clientHeight + down;
+      ResizeClient(clientWidth, clientHeight);
       break;
     }
     case SDL_WINDOWEVENT_MOVED:
@@ -193,8 +227,7 @@ void TForm::HandleWindowEvent(const SDL_Event& event) {
       application_.SetActive(true);
       break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
-      application_.SetActive(false);
-      Deactivate();
+      FocusLost();
       break;
     case SDL_WINDOWEVENT_MINIMIZED:
       minimized_ = true;

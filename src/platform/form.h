@@ -72,6 +72,8 @@ class TForm : public TObject {
   void AddControl(TControl* control);
   void RemoveControl(TControl* control);
   void HandleWindowEvent(const SDL_Event& event);
+  // The keyboard went elsewhere: the application is inactive and the form deactivated.
+  void FocusLost();
   void HandleMouseEvent(const SDL_Event& event);
   void FrameSize(int& across, int& down) const;
   void ApplyOuterSize();

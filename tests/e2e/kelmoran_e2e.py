@@ -16,6 +16,7 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from frame import Box, read_bmp  # noqa: E402
 from scene import Actor, Art, unscrolled_scene, with_actor
+import x11
 from session import CheckFailed, Session, private_runtime_dir, wait_until
 
 SKIPPED = 77
@@ -333,6 +334,96 @@ def check_close_window_exits_zero(session):
         raise CheckFailed(f"closing the window printed on stderr: {session.game_stderr()!r}")
 
 
+def check_close_storm(session, cycles):
+    """Closes the window through the window manager's message, cycle after cycle, every third
+    time after minimising it: every run ends with status 0 and nothing on stderr."""
+    failures = []
+    for cycle in range(cycles):
+        if cycle:
+            session.start_game()
+        minimised = cycle % 3 == 2
+        if minimised:
+            status, _ = session.xdotool("windowminimize", "--sync", str(session.window))
+            if status != 0:
+                raise CheckFailed(f"cycle {cycle + 1}: the window manager did not minimise "
+                                  "the window")
+        session.close_window()
+        status = session.wait_exit(10)
+        stderr = session.game_stderr()
+        if status != 0 or stderr:
+            failures.append(f"cycle {cycle + 1}{' (minimised)' if minimised else ''}: "
+                            f"status {status}, stderr {stderr!r}")
+    print(f"{cycles} closes, {len(failures)} failed")
+    if failures:
+        raise CheckFailed(f"{len(failures)} of {cycles} closes failed:\n  " +
+                          "\n  ".join(failures[:10]))
+
+
+def check_forged_size_is_clamped(session):
+    """Another client forges a configure event claiming a window of 16384 x 16384 (1 GiB of
+    pixels): the game's memory stays small and it goes on drawing in its window."""
+    limit_kib = 64 * 1024
+    before = session.resident_kib()
+    x, y = POSITION
+    session.display.send_configure_notify(session.window, x, y, 16384, 16384)
+    # Events are handled in order: once the hero walks, the forged event has been handled and
+    # ticks have drawn since.
+    start_pos = overlay_line(session.first_frame, 1)
+
+    def walked_or_grown():
+        if session.resident_kib() - before > limit_kib:
+            return "grown"
+        return "walked" if overlay_line(session.shot(), 1) not in (None, start_pos) else None
+
+    session.key_down("Right")
+    try:
+        outcome = wait_until(walked_or_grown, 'the "Pos" line to change while the right arrow '
+                             "is held", 30)
+    finally:
+        session.key_up("Right")
+    grown = session.resident_kib() - before
+    if outcome == "grown" or grown > limit_kib:
+        raise CheckFailed(f"the game's resident memory grew by {grown // 1024} MiB after the "
+                          "forged configure event")
+    frame = stable_frame(session, Box(0, 0, WIDTH - 1, HEIGHT - 1), quiet=0.5)
+    if len(overlay_lines(frame)) < 2:
+        raise CheckFailed("the window no longer shows the overlay at its top-left corner")
+
+
+def check_keyboard_grab_stops_hero(session):
+    """With the right arrow held, another client grabs the keyboard and the key-up goes to it:
+    the hero stands during the grab and after it."""
+    start_pos = overlay_line(session.first_frame, 1)
+    session.key_down("Right")
+    released = False
+    grabber = x11.Display(session.server.display)
+    try:
+        wait_for_frame(session, lambda f: overlay_line(f, 1) not in (None, start_pos),
+                       'the hero to walk while the right arrow is held', 30)
+        grabber.grab_keyboard()
+        session.key_up("Right")
+        released = True
+        try:
+            during = stable_frame(session, Box(0, 0, WIDTH - 1, HEIGHT - 1), quiet=1.5,
+                                  timeout=8)
+        except CheckFailed:
+            raise CheckFailed("the hero walked on while another client held the keyboard")
+        pos_during = overlay_line(during, 1)
+        grabber.ungrab_keyboard()
+    finally:
+        if not released:
+            session.key_up("Right")
+        grabber.close()
+    # Ticks run again once the keyboard is back: the overlay follows the pointer.
+    bloco = overlay_line(during, 0)
+    session.pointer_to(100, 70)
+    wait_for_frame(session, lambda f: overlay_line(f, 0) not in (None, bloco),
+                   "the overlay to follow the pointer after the grab ended")
+    after = stable_frame(session, Box(0, 0, WIDTH - 1, HEIGHT - 1), quiet=1.5, timeout=8)
+    if overlay_line(after, 1) != pos_during:
+        raise CheckFailed("the hero walked on after the grab ended, with no arrow held")
+
+
 def check_no_display_fails_clearly(game):
     cases = [("DISPLAY unset", None), ("DISPLAY names no X server", unused_display())]
     for label, display in cases:
@@ -396,7 +487,12 @@ CHECKS = {
     "overlay_follows_pointer": lambda s, a: check_overlay_follows_pointer(s),
     "close_window_exits_zero": lambda s, a: check_close_window_exits_zero(s),
     "screenshot": lambda s, a: check_screenshot(s, a.art),
+    "close_storm": lambda s, a: check_close_storm(s, a.cycles),
+    "forged_size_is_clamped": lambda s, a: check_forged_size_is_clamped(s),
+    "keyboard_grab_stops_hero": lambda s, a: check_keyboard_grab_stops_hero(s),
 }
+# Checks that run with a window manager on the server.
+WITH_WINDOW_MANAGER = {"close_storm"}
 WITHOUT_SESSION = {"no_display_fails_clearly": lambda a: check_no_display_fails_clearly(a.game)}
 
 
@@ -414,7 +510,8 @@ def run(args):
         return
     args.art = Art(args.art)
     args.replay = find_replay(args.replay, args.game)
-    session = Session(args.game, args.artifacts, WIDTH, HEIGHT)
+    session = Session(args.game, args.artifacts, WIDTH, HEIGHT,
+                      window_manager=args.check in WITH_WINDOW_MANAGER)
     try:
         CHECKS[args.check](session, args)
     except CheckFailed:
@@ -432,6 +529,7 @@ def main():
     parser.add_argument("--artifacts", default=tempfile.gettempdir())
     parser.add_argument("--replay", default="")
     parser.add_argument("--check", required=True, choices=sorted([*CHECKS, *WITHOUT_SESSION]))
+    parser.add_argument("--cycles", type=int, default=30, help="closes in close_storm")
     args = parser.parse_args()
     args.artifacts = os.path.join(args.artifacts, args.check)
     try:

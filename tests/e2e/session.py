@@ -86,34 +86,72 @@ def _end(process, grace=5.0):
             process.wait()
 
 
-class Session:
-    """Xvfb, then the game with the pointer parked away from its window; the window found,
-    focused and showing its first frame. `runner` starts the game through a program (Wine);
-    `server` is an X server to share rather than one of the session's own."""
+class WindowManager:
+    """openbox on the test's server: frames, focus and minimising as on a desktop."""
 
-    def __init__(self, game_path, artifacts, width, height, runner=(), server=None):
+    def __init__(self, display, env, log_path):
+        require_tools("openbox")
+        self._log = open(log_path, "wb")
+        self.process = subprocess.Popen(["openbox", "--sm-disable"], env=env,
+                                        stdin=subprocess.DEVNULL, stdout=self._log,
+                                        stderr=self._log)
+        wait_until(lambda: self._managing(display), "the window manager to start", START_TIMEOUT)
+
+    def _managing(self, display):
+        if self.process.poll() is not None:
+            raise CheckFailed(f"openbox ended with status {self.process.returncode}")
+        return display.root_property_set(b"_NET_SUPPORTING_WM_CHECK")
+
+    def stop(self):
+        _end(self.process)
+        self._log.close()
+
+
+class Session:
+    """Xvfb (with a window manager when asked), then the game with the pointer parked away
+    from its window; the window found, focused and showing its first frame. `runner` starts
+    the game through a program (Wine); `server` is an X server to share rather than one of the
+    session's own."""
+
+    def __init__(self, game_path, artifacts, width, height, window_manager=False, runner=(),
+                 server=None):
         self.width, self.height = width, height
         self.artifacts = artifacts
+        self.game_path = game_path
+        self.runner = list(runner)
         self.own_server = server is None
         self.server = server or XServer(os.path.join(artifacts, "xvfb.log"))
         self.runtime_dir = private_runtime_dir()
         self.game = None
         self.display = None
+        self.window_manager = None
         self.last_frame = None
+        self._stdout = self._stderr = None
         try:
             self.display = x11.Display(self.server.display)
+            if window_manager:
+                self.window_manager = WindowManager(
+                    self.display, self.env(), os.path.join(artifacts, "openbox.log"))
             self.xdotool("mousemove", "--sync", *map(str, PARKED_POINTER))
-            self._stdout = open(os.path.join(artifacts, "game.stdout"), "w+b")
-            self._stderr = open(os.path.join(artifacts, "game.stderr"), "w+b")
-            self.game = subprocess.Popen([*runner, game_path], env=self.env(), stdin=subprocess.DEVNULL,
-                                         stdout=self._stdout, stderr=self._stderr)
-            self.window = wait_until(self._find_window, "the game's window to appear",
-                                     START_TIMEOUT, 0.05)
-            wait_until(self._focused, "the game's window to get the keyboard focus", START_TIMEOUT)
-            self.first_frame = wait_until(self._drawn_frame, "the first frame", START_TIMEOUT)
+            self.start_game()
         except BaseException:
             self.close()
             raise
+
+    def start_game(self):
+        """Starts the game (again, once the last one has ended) and waits for its first frame."""
+        for stream in (self._stdout, self._stderr):
+            if stream is not None:
+                stream.close()
+        self._stdout = open(os.path.join(self.artifacts, "game.stdout"), "w+b")
+        self._stderr = open(os.path.join(self.artifacts, "game.stderr"), "w+b")
+        self.game = subprocess.Popen([*self.runner, self.game_path], env=self.env(),
+                                     stdin=subprocess.DEVNULL,
+                                     stdout=self._stdout, stderr=self._stderr)
+        self.window = wait_until(self._find_window, "the game's window to appear",
+                                 START_TIMEOUT, 0.05)
+        wait_until(self._focused, "the game's window to get the keyboard focus", START_TIMEOUT)
+        self.first_frame = wait_until(self._drawn_frame, "the first frame", START_TIMEOUT)
 
     def env(self):
         env = {k: v for k, v in os.environ.items()
@@ -195,9 +233,19 @@ class Session:
         self._stderr.seek(0)
         return self._stderr.read().decode(errors="replace")
 
+    def resident_kib(self):
+        """The game's resident memory in KiB."""
+        with open(f"/proc/{self.game.pid}/status") as status:
+            for line in status:
+                if line.startswith("VmRSS:"):
+                    return int(line.split()[1])
+        raise CheckFailed("the game's resident memory is not reported")
+
     def close(self):
         if self.game is not None:
             _end(self.game)
+        if self.window_manager is not None:
+            self.window_manager.stop()
         if self.display is not None:
             self.display.close()
         if self.own_server:

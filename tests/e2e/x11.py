@@ -1,4 +1,5 @@
-"""The little of Xlib the driver needs, through ctypes: window pixels and a polite close."""
+"""The little of Xlib the driver needs, through ctypes: window pixels, a polite close, and what
+a hostile or busy neighbour does (a forged configure event, a keyboard grab)."""
 import ctypes
 import ctypes.util
 
@@ -9,7 +10,13 @@ _lib = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
 _ZPixmap = 2
 _ALL_PLANES = ctypes.c_ulong(-1).value
 _ClientMessage = 33
+_ConfigureNotify = 22
 _NoEventMask = 0
+_StructureNotifyMask = 1 << 17
+_GrabModeAsync = 1
+_GrabSuccess = 0
+_CurrentTime = 0
+_AnyPropertyType = 0
 
 
 class _XImage(ctypes.Structure):
@@ -30,8 +37,18 @@ class _XClientMessageEvent(ctypes.Structure):
                 ("data", ctypes.c_long * 5)]
 
 
+class _XConfigureEvent(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("event", ctypes.c_ulong),
+                ("window", ctypes.c_ulong), ("x", ctypes.c_int), ("y", ctypes.c_int),
+                ("width", ctypes.c_int), ("height", ctypes.c_int),
+                ("border_width", ctypes.c_int), ("above", ctypes.c_ulong),
+                ("override_redirect", ctypes.c_int)]
+
+
 class _XEvent(ctypes.Union):
-    _fields_ = [("xclient", _XClientMessageEvent), ("pad", ctypes.c_long * 24)]
+    _fields_ = [("xclient", _XClientMessageEvent), ("xconfigure", _XConfigureEvent),
+                ("pad", ctypes.c_long * 24)]
 
 
 _ERROR_HANDLER = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
@@ -48,6 +65,17 @@ _lib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
 _lib.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
                             ctypes.POINTER(_XEvent)]
 _lib.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+_lib.XDefaultRootWindow.restype = ctypes.c_ulong
+_lib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+_lib.XGrabKeyboard.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                               ctypes.c_int, ctypes.c_ulong]
+_lib.XUngrabKeyboard.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+_lib.XGetWindowProperty.argtypes = [
+    ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_long, ctypes.c_long, ctypes.c_int,
+    ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_int),
+    ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_ulong),
+    ctypes.POINTER(ctypes.c_void_p)]
+_lib.XFree.argtypes = [ctypes.c_void_p]
 _lib.XSetErrorHandler.argtypes = [_ERROR_HANDLER]
 _lib.XSetErrorHandler.restype = ctypes.c_void_p
 
@@ -105,6 +133,44 @@ class Display:
         event.xclient.data[1] = 0  # CurrentTime
         _lib.XSendEvent(self._dpy, window, 0, _NoEventMask, ctypes.byref(event))
         self._raise_pending(f"cannot send WM_DELETE_WINDOW to 0x{window:x}")
+
+
+    def send_configure_notify(self, window, x, y, width, height):
+        """A configure event any client may forge: the window claims to be width x height."""
+        event = _XEvent()
+        configure = event.xconfigure
+        configure.type = _ConfigureNotify
+        configure.event = configure.window = window
+        configure.x, configure.y, configure.width, configure.height = x, y, width, height
+        _lib.XSendEvent(self._dpy, window, 0, _StructureNotifyMask, ctypes.byref(event))
+        self._raise_pending(f"cannot send ConfigureNotify to 0x{window:x}")
+
+    def grab_keyboard(self):
+        """Takes the keyboard for this connection, as a window switcher does."""
+        status = _lib.XGrabKeyboard(self._dpy, _lib.XDefaultRootWindow(self._dpy), 0,
+                                    _GrabModeAsync, _GrabModeAsync, _CurrentTime)
+        self._raise_pending("cannot grab the keyboard")
+        if status != _GrabSuccess:
+            raise XError(f"the keyboard grab was refused (status {status})")
+
+    def ungrab_keyboard(self):
+        _lib.XUngrabKeyboard(self._dpy, _CurrentTime)
+        self._raise_pending("cannot release the keyboard")
+
+    def root_property_set(self, name):
+        """Whether the root window carries the property, e.g. a window manager's mark."""
+        atom = _lib.XInternAtom(self._dpy, name, 1)
+        if not atom:
+            return False
+        kind, size, count, left = ctypes.c_ulong(), ctypes.c_int(), ctypes.c_ulong(), \
+            ctypes.c_ulong()
+        data = ctypes.c_void_p()
+        _lib.XGetWindowProperty(self._dpy, _lib.XDefaultRootWindow(self._dpy), atom, 0, 1, 0,
+                                _AnyPropertyType, ctypes.byref(kind), ctypes.byref(size),
+                                ctypes.byref(count), ctypes.byref(left), ctypes.byref(data))
+        if data:
+            _lib.XFree(data)
+        return kind.value != 0
 
 
 def _shift(mask):
