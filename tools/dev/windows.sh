@@ -93,6 +93,9 @@ windows_wine_start() {
   wineserver -k 2>/dev/null
   wineserver -w
   DISPLAY='' wineserver -p
+  # Wine's own services start with the first program and live on with the server; started here
+  # they hold no test's output pipe open, which would keep its reader waiting.
+  DISPLAY='' wine wineboot </dev/null >/dev/null 2>&1
 }
 
 windows_wine_stop() {
