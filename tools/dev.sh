@@ -5,6 +5,7 @@
 #                     "N passed, N failed"
 #   test --quick      only the unit tests of the normal build
 #   bench             runs the benchmarks and prints one table
+#   windows           cross-builds the game for 64-bit Windows and its zip into build-windows/
 #   web [--no-serve]  builds the browser version into build-web/ and serves it on 127.0.0.1:8000
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -84,9 +85,10 @@ case "${1:-}" in
   test)
     [ "${2:-}" = --quick ] && QUICK=1
     run_tests ;;
+  windows) windows_command ;;
   bench)
     install_packages "${GAME_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${BENCH_PACKAGES[@]}"
     configure default && build default && ./bench/run.sh ;;
   web) web_command "${@:2}" ;;
-  *) echo "usage: $0 play | test [--quick] | bench | web [--no-serve]" >&2; exit 2 ;;
+  *) echo "usage: $0 play | test [--quick] | bench | windows | web [--no-serve]" >&2; exit 2 ;;
 esac

@@ -96,6 +96,10 @@ void TApplication::Initialize() {
   }
 }
 
+void TApplication::UseHeadlessVideo() {
+  SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "dummy", SDL_HINT_OVERRIDE);
+}
+
 // Started with the first window rather than in Initialize: on X11 the program's name is the
 // window class, which SDL reads from the title as its video subsystem starts.
 void TApplication::StartVideo() {

@@ -26,6 +26,9 @@ class TApplication {
   // Throws ENoDisplay when there is no display to open a window on. Creating the first window
   // throws it too when the system offers only an invisible off-screen driver nobody asked for.
   void Initialize();
+  // Before Initialize: SDL's dummy video driver, which draws only into memory, whatever the
+  // environment names. For tools that must never need a display.
+  static void UseHeadlessVideo();
 
   // The name the system shows for the program (on X11 the window class).
   const std::string& Title() const { return title_; }

@@ -34,6 +34,8 @@ TREE_BOX = Box(192, 29, 310, 191)
 HERO_BAND = Box(32, 32, 191, 65)
 # Where "teste" can be seen while it walks from its cell towards cell (3, 2).
 TESTE_AREA = Box(96, 40, 191, HEIGHT - 1)
+# A program kelmoran-replay runs through, e.g. Wine for the Windows build.
+REPLAY_RUNNER = []
 
 
 class Skipped(Exception):
@@ -188,7 +190,7 @@ def check_first_frame(session, art):
 
 def replay_frame(replay, script, artifacts, name):
     path = os.path.join(artifacts, name + ".bmp")
-    result = subprocess.run([replay], input=script + f"save {path}\n", capture_output=True,
+    result = subprocess.run([*REPLAY_RUNNER, replay], input=script + f"save {path}\n", capture_output=True,
                             text=True, timeout=60)
     if result.returncode != 0:
         raise CheckFailed(f"kelmoran-replay failed ({result.returncode}) on:\n{script}"

@@ -109,13 +109,18 @@ class WindowManager:
 
 class Session:
     """Xvfb (with a window manager when asked), then the game with the pointer parked away
-    from its window; the window found, focused and showing its first frame."""
+    from its window; the window found, focused and showing its first frame. `runner` starts
+    the game through a program (Wine); `server` is an X server to share rather than one of the
+    session's own."""
 
-    def __init__(self, game_path, artifacts, width, height, window_manager=False):
+    def __init__(self, game_path, artifacts, width, height, window_manager=False, runner=(),
+                 server=None):
         self.width, self.height = width, height
         self.artifacts = artifacts
         self.game_path = game_path
-        self.server = XServer(os.path.join(artifacts, "xvfb.log"))
+        self.runner = list(runner)
+        self.own_server = server is None
+        self.server = server or XServer(os.path.join(artifacts, "xvfb.log"))
         self.runtime_dir = private_runtime_dir()
         self.game = None
         self.display = None
@@ -140,7 +145,8 @@ class Session:
                 stream.close()
         self._stdout = open(os.path.join(self.artifacts, "game.stdout"), "w+b")
         self._stderr = open(os.path.join(self.artifacts, "game.stderr"), "w+b")
-        self.game = subprocess.Popen([self.game_path], env=self.env(), stdin=subprocess.DEVNULL,
+        self.game = subprocess.Popen([*self.runner, self.game_path], env=self.env(),
+                                     stdin=subprocess.DEVNULL,
                                      stdout=self._stdout, stderr=self._stderr)
         self.window = wait_until(self._find_window, "the game's window to appear",
                                  START_TIMEOUT, 0.05)
@@ -242,7 +248,8 @@ class Session:
             self.window_manager.stop()
         if self.display is not None:
             self.display.close()
-        self.server.stop()
+        if self.own_server:
+            self.server.stop()
         shutil.rmtree(self.runtime_dir, ignore_errors=True)
 
     def __enter__(self):

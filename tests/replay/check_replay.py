@@ -2,7 +2,9 @@
 """Checks kelmoran-replay: its handling of bad scripts, its basic commands, and the golden
 scenarios under scenarios/ (NAME.script run, NAME.expect the values it must produce).
 
-usage: check_replay.py REPLAY ART_DIR errors|basics|scenario NAME
+usage: check_replay.py [--runner COMMAND] REPLAY ART_DIR errors|basics|scenario NAME
+
+--runner runs REPLAY through COMMAND, e.g. `wine` for the Windows build.
 """
 
 import json
@@ -18,6 +20,7 @@ from frame import read_bmp  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ABSENT = object()
+RUNNER = []
 
 
 class Failure(Exception):
@@ -25,7 +28,7 @@ class Failure(Exception):
 
 
 def run(replay, script, cwd, args=()):
-    done = subprocess.run([replay, *args], input=script.encode(), cwd=cwd,
+    done = subprocess.run([*RUNNER, replay, *args], input=script.encode(), cwd=cwd,
                           capture_output=True, timeout=600)
     states = [json.loads(line) for line in done.stdout.decode().splitlines()]
     return done.returncode, states, done.stderr.decode()
@@ -344,6 +347,9 @@ def basics(replay, art):
 
 
 def main(argv):
+    if len(argv) > 2 and argv[1] == "--runner":
+        RUNNER[:] = shlex.split(argv[2])
+        argv = argv[:1] + argv[3:]
     if len(argv) < 4:
         print(__doc__, file=sys.stderr)
         return 2

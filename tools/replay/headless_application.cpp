@@ -1,12 +1,10 @@
 #include "headless_application.h"
 
-#include <cstdlib>
-
 namespace kelmoran_replay {
 
 platform::TApplication& HeadlessApplication() {
   static platform::TApplication* application = [] {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    platform::TApplication::UseHeadlessVideo();
     auto* created = new platform::TApplication;
     created->ShowMessageBoxes = false;
     created->Initialize();
