@@ -131,11 +131,11 @@ windows_replay_suite() {
   [ "$failed" -eq 0 ]
 }
 
+# The screenshot lands in build-windows/e2e-artifacts/; docs/screenshot-windows.png is a copy of it.
 windows_e2e_suite() {
   windows_wine_env
   python3 -B tests/e2e/kelmoran_wine_e2e.py --game build-windows/kelmoran.exe \
-    --replay build-windows/kelmoran-replay.exe --art art --artifacts build-windows/e2e-artifacts \
-    --screenshot docs/screenshot-windows.png
+    --replay build-windows/kelmoran-replay.exe --art art --artifacts build-windows/e2e-artifacts
 }
 
 windows_tests() {
