@@ -27,8 +27,9 @@ bool IsPlainCopy(SDL_Surface* source, const SDL_Surface* target) {
 }
 
 // Rows of 32 pixels, as wide as a ground tile: a fixed-size copy the compiler writes out in
-// place, in the widest registers the processor offers.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// place, in the widest registers the processor offers. The clone is picked at load time, which
+// only an ELF loader does (ifunc).
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && defined(__ELF__)
 __attribute__((target_clones("avx2", "default")))
 #endif
 void CopyTileRows(std::uint8_t* out, std::ptrdiff_t outPitch, const std::uint8_t* in,
