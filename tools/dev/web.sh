@@ -95,9 +95,9 @@ web_page_suite() {
 
 web_tests() {
   run_step build-web web_build || return 0
-  # Less the tests that start the desktop program in a process of its own.
+  # Less the desktop loop's Run: in the browser the page drives the loop (checked by web-page).
   run_suite web-unit node --no-experimental-fetch "$WEB_BUILD/kelmoran_tests.js" \
-    --gtest_filter=-ProgramFaultTest.*
+    --gtest_filter=-RunLoopTest.*
   run_step web-test-modules web_node_modules || return 0
   run_suite web-page web_page_suite
 }
