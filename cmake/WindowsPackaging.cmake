@@ -23,21 +23,9 @@ set_target_properties(kelmoran PROPERTIES WIN32_EXECUTABLE ON)
 
 install(TARGETS kelmoran RUNTIME DESTINATION .)
 install(FILES ${KELMORAN_WINDOWS_DIR}/README.txt DESTINATION .)
-# The licences present in the tree when it is configured: the game's and the font's.
-file(GLOB KELMORAN_LICENCES ${PROJECT_SOURCE_DIR}/*LICEN[CS]E* ${PROJECT_SOURCE_DIR}/COPYING*)
-foreach(folder licenses licences LICENSES packaging art fonts)
-  file(GLOB_RECURSE found ${PROJECT_SOURCE_DIR}/${folder}/*LICEN[CS]E*)
-  list(APPEND KELMORAN_LICENCES ${found})
-endforeach()
-foreach(licence IN LISTS KELMORAN_LICENCES)
-  if(EXISTS ${licence} AND NOT IS_DIRECTORY ${licence})
-    get_filename_component(name ${licence} NAME)
-    if(NOT name MATCHES "\\.")
-      set(name ${name}.txt)
-    endif()
-    install(FILES ${licence} DESTINATION . RENAME ${name})
-  endif()
-endforeach()
+# The game's licence and the licence of the font its overlay glyphs come from.
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
+install(FILES ${PROJECT_SOURCE_DIR}/src/game/LICENSE.DejaVu DESTINATION . RENAME LICENSE.DejaVu.txt)
 find_file(KELMORAN_SDL_LICENCE NAMES LICENSE.txt
   PATHS ${SDL2_DIR}/../../../share/licenses/SDL2 ${SDL2_DIR}/../../licenses/SDL2
   NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
