@@ -324,13 +324,14 @@ def check_overlay_follows_pointer(session):
                     "the third line to go over the free cell 6.5")
 
 
-def check_close_window_exits_zero(session):
+def check_close_window_exits_zero(session, timeout=5, quiet=True):
+    """quiet: the game must also print nothing (under Wine, Wine itself may)."""
     session.close_window()
-    status = session.wait_exit(5)
+    status = session.wait_exit(timeout)
     if status != 0:
         raise CheckFailed(f"closing the window ended the game with status {status}, expected 0; "
                           f"stderr: {session.game_stderr()!r}")
-    if session.game_stderr():
+    if quiet and session.game_stderr():
         raise CheckFailed(f"closing the window printed on stderr: {session.game_stderr()!r}")
 
 

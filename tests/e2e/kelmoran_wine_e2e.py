@@ -110,11 +110,7 @@ def check_focus_loss_releases_keys(session, art):
 
 
 def check_close_window_exits_zero(session):
-    session.close_window()
-    status = session.wait_exit(15)
-    if status != 0:
-        raise CheckFailed(f"closing the window ended the game with status {status}, expected 0; "
-                          f"stderr: {session.game_stderr()!r}")
+    e2e.check_close_window_exits_zero(session, timeout=15, quiet=False)
 
 
 def check_screenshot(session, art, path):

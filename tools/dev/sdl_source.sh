@@ -19,17 +19,14 @@ debian_source_entries() {
 
 enable_debian_sources() {
   if apt-cache showsrc libsdl2 2>/dev/null | grep -q '^Package: libsdl2'; then return 0; fi
-  local list=/etc/apt/sources.list.d/kelmoran-deb-src.sources
-  local entries
-  entries="$(debian_source_entries | grep -v '^deb-src ')" || true
-  local one_line
-  one_line="$(debian_source_entries | grep '^deb-src ')" || true
-  if [ -n "$one_line" ]; then
-    list=/etc/apt/sources.list.d/kelmoran-deb-src.list
-    printf '%s\n' "$one_line" | as_root tee "$list" >/dev/null
-  else
-    printf '%s\n' "$entries" | as_root tee "$list" >/dev/null
-  fi
+  # One-line entries, when the machine has them, go to a .list file; else deb822 stanzas to a
+  # .sources file.
+  local entries list=/etc/apt/sources.list.d/kelmoran-deb-src.sources
+  entries="$(debian_source_entries)"
+  case "$entries" in
+    deb-src\ *) list=${list%.sources}.list; entries="$(grep '^deb-src ' <<<"$entries")" ;;
+  esac
+  printf '%s\n' "$entries" | as_root tee "$list" >/dev/null
   echo "Added Debian source entries: $list"
   as_root apt-get update -q -o Dir::Etc::sourcelist="$list" -o Dir::Etc::sourceparts=- \
     -o APT::Get::List-Cleanup=0 >/dev/null
