@@ -17,6 +17,14 @@ namespace platform {
 
 namespace {
 
+// The browser copies a shown frame into the page's canvas pixel by pixel in script, which costs
+// more than the tick that drew it: an idle game would keep the page busy repeating one picture.
+#if defined(__EMSCRIPTEN__)
+constexpr bool kShowOnlyChangedFrames = true;
+#else
+constexpr bool kShowOnlyChangedFrames = false;
+#endif
+
 // glibc keeps the memory of freed large surfaces for itself after a while of resizes; when the
 // surface shrinks, the freed pages can go back to the system at once.
 void GiveBackFreedMemory() {
@@ -278,6 +286,7 @@ void TDXDraw::RecreateSurface(int width, int height) {
 }
 
 void TDXDraw::ReplaceSurface(int width, int height) {
+  shownFrame_.Forget();
   SDL_Window* window = Parent().Window();
   if (AutoSize && width > 0 && height > 0) {
     int across = 0, down = 0;
@@ -297,6 +306,7 @@ void TDXDraw::ReplaceSurface(int width, int height) {
 
 void TDXDraw::Flip() {
   if (!CanDraw()) return;
+  if (kShowOnlyChangedFrames && !shownFrame_.Record(*surface_.Handle())) return;
   SDL_Window* window = Parent().Window();
   if (surface_.Adopted()) {
     surface_.WriteDeferredFill();
@@ -336,6 +346,9 @@ void TDXDraw::Flip() {
   if (plainCopy && AutoSize && CanAdopt(target, back->w, back->h)) surface_.Adopt(target, false);
 }
 
-void TDXDraw::Repaint() { Flip(); }
+void TDXDraw::Repaint() {
+  shownFrame_.Forget();
+  Flip();
+}
 
 }  // namespace platform

@@ -8,6 +8,7 @@
 
 #include "canvas.h"
 #include "control.h"
+#include "shown_frame.h"
 
 struct SDL_Surface;
 struct SDL_Rect;
@@ -141,7 +142,7 @@ class TDXDraw : public TControl {
   bool Initialized() const { return initialized_; }
   // Whether the back surface may be drawn on now; lost surfaces are restored first.
   bool CanDraw();
-  // Shows the back surface in the window.
+  // Shows the back surface in the window; in the browser, only when it changed since last shown.
   void Flip();
   // The system took the surfaces away; the next CanDraw restores them.
   void LoseSurfaces() { lost_ = true; }
@@ -165,6 +166,7 @@ class TDXDraw : public TControl {
   static inline TDXDrawFaults faultsOfNewSurfaces_{};
 
   TDirectDrawSurface surface_;
+  TShownFrame shownFrame_;
   std::vector<TDXDrawLink*> links_;
   bool initialized_ = false;
   bool lost_ = false;
