@@ -130,9 +130,16 @@ function expect(condition, message) {
   if (!condition) throw new Failure(message);
 }
 
-// The browser showed `expected` in order from `from` on, one frame per tick: no tick skipped,
-// none run twice. On a difference, saves both pictures and says where they differ.
-async function expectFrames(game, shown, from, expected, what) {
+// The frames that differ from the one before: the page shows a tick's frame only when it does.
+function changes(frames) {
+  return frames.filter((frame, i) => i === 0 || frame.hash !== frames[i - 1].hash);
+}
+
+// The browser showed the changes among `expected`, one frame per tick, in order from `from` on:
+// no tick skipped, none run twice. On a difference, saves both pictures and says where they
+// differ.
+async function expectFrames(game, shown, from, expectedTicks, what) {
+  const expected = changes(expectedTicks);
   expect(shown.hashes.length >= from + expected.length,
     `${what}: ${shown.hashes.length - from} frames shown, ${expected.length} expected`);
   for (let i = 0; i < expected.length; ++i) {
@@ -258,6 +265,7 @@ check('hero_walks_right', async ({ browser, origin, journal, start }) => {
     const from = afterStart(shown, start.hash);
     const walked = shown.hashes.length - from;
     await expectFrames(game, shown, from, frameList(run, 'walk', Math.min(walked, steps)), 'walk right');
+    // Every tick of the walk shows a new frame: the frames count the ticks.
     const state = run.states[walked];  // states[0] is the first tick's
     expect(state.hero.tileX > 1 || state.hero.offsetX > 0, 'the hero did not move right');
     expect(state.status[1] !== run.states[0].status[1],
@@ -343,6 +351,8 @@ async function switchAway(browser) {
 
 check('focus_loss_pauses_and_releases_keys', async ({ browser, origin, journal, start }) => {
   const game = await GamePage.open(browser, origin, journal);
+  const pointed = cellCentre(6, 5);
+  const standing = 6;
   try {
     const before = await game.frameCount();
     await game.page.keyboard.down('ArrowRight');
@@ -350,26 +360,35 @@ check('focus_loss_pauses_and_releases_keys', async ({ browser, origin, journal, 
     const other = await switchAway(browser);
     await game.page.waitForFunction(() => !document.hasFocus(), { polling: 10, timeout: 5000 });
     const away = await game.frameCount();
-    const awayAt = await game.page.evaluate(() => performance.now());
     // No condition to wait for: the check is that nothing happens for several tick intervals.
     await new Promise((done) => setTimeout(done, 6 * TICK_MS));
     expect(await game.frameCount() === away, 'frames were drawn while the page lacked the focus');
+
+    // Every tick of the walk shows a new frame, so the frames before the switch count them.
+    const from = afterStart(await game.frames(), start.hash);
+    const held = away - from;
+    const lines = ['tick', 'keydown 39', ...ticksSaved('held', held)];
+    const released = replay([...lines, 'focusout', ...ticksSaved('after', standing),
+                             `mousemove ${pointed[0]} ${pointed[1]}`, 'tick', 'save pointed.bmp']);
+    const kept = replay([...lines, ...ticksSaved('after', standing)]);
+    expect(released.frames.get(`after${standing}`).hash !== kept.frames.get(`after${standing}`).hash,
+      'replay: releasing the key changes nothing here');
+    const expected = changes([...frameList(released, 'held', held),
+      ...frameList(released, 'after', standing), released.frames.get('pointed')]);
+
     await game.page.bringToFront();
     await other.close();
-    await game.waitForMoreFrames(4);
+    await game.page.waitForFunction(() => document.hasFocus(), { polling: 10, timeout: 5000 });
+    // Again no condition: with the key released while away, the hero stands through these ticks.
+    await new Promise((done) => setTimeout(done, standing * TICK_MS));
+    await game.movePointer(pointed);
+    await game.waitForFrames(from + expected.length);
     await game.page.keyboard.up('ArrowRight');
 
     const shown = await game.frames();
-    const from = afterStart(shown, start.hash);
-    const held = shown.times.filter((t, i) => i >= from && t < awayAt).length;
-    const after = shown.hashes.length - from - held;
-    const lines = ['tick', 'keydown 39', ...ticksSaved('held', held)];
-    const released = replay([...lines, 'focusout', ...ticksSaved('after', after)]);
-    const kept = replay([...lines, ...ticksSaved('after', after)]);
-    expect(released.frames.get(`after${after}`).hash !== kept.frames.get(`after${after}`).hash,
-      'replay: releasing the key changes nothing here');
-    await expectFrames(game, shown, from,
-      [...frameList(released, 'held', held), ...frameList(released, 'after', after)], 'focus');
+    await expectFrames(game, shown, from, expected, 'focus');
+    expect(shown.hashes.length === from + expected.length,
+      `${shown.hashes.length - from - expected.length} frames more than kelmoran-replay's`);
     const gap = shown.times[from + held] - shown.times[from + held - 1];
     expect(gap >= 6 * TICK_MS, `the frames around the switch came ${gap.toFixed(0)} ms apart`);
     expectTickSpacing(shown, 'focus');
