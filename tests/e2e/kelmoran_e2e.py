@@ -17,7 +17,8 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from frame import Box, read_bmp  # noqa: E402
 from scene import Actor, Art, unscrolled_scene, with_actor
 import x11
-from session import CheckFailed, Session, private_runtime_dir, wait_until
+from session import CheckFailed, Session, XServer, private_runtime_dir, wait_until
+from slow_x_proxy import SlowXProxy
 
 SKIPPED = 77
 WIDTH, HEIGHT = 475, 264
@@ -34,6 +35,10 @@ TREE_BOX = Box(192, 29, 310, 191)
 HERO_BAND = Box(32, 32, 191, 65)
 # Where "teste" can be seen while it walks from its cell towards cell (3, 2).
 TESTE_AREA = Box(96, 40, 191, HEIGHT - 1)
+# How late a second connection's requests reach the server in
+# close_with_slow_second_connection: far longer than the game takes from a close to destroying
+# its window, even under the sanitizers.
+SLOW_CONNECTION_DELAY = 0.4
 # A program kelmoran-replay runs through, e.g. Wine for the Windows build.
 REPLAY_RUNNER = []
 
@@ -360,6 +365,39 @@ def check_close_storm(session, cycles):
                           "\n  ".join(failures[:10]))
 
 
+def check_close_with_slow_second_connection(args, closes=5):
+    """SDL's own wait on X11 answers an event that comes in during it with a wake-up message to
+    the window, sent over a second connection to the server. Here that connection lags behind
+    the first: were the message sent on a close, the server would take it only after the window
+    had been destroyed, refuse it, and Xlib would end the game with status 1 and an X error."""
+    server = XServer(os.path.join(args.artifacts, "xvfb.log"))
+    try:
+        with SlowXProxy(server.display) as proxy, \
+                Session(args.game, args.artifacts, WIDTH, HEIGHT, server=server,
+                        game_display=proxy.display) as session:
+            failures = []
+            for close in range(closes):
+                if close:
+                    proxy.delay = 0
+                    session.start_game()
+                proxy.delay = SLOW_CONNECTION_DELAY
+                session.close_window()
+                status = session.wait_exit(10)
+                stderr = session.game_stderr()
+                if status != 0 or stderr:
+                    failures.append(f"close {close + 1}: status {status}, stderr {stderr!r}")
+            slowed = proxy.slowed
+    finally:
+        server.stop()
+    print(f"{closes} closes, {len(failures)} failed, {slowed} connections slowed")
+    if failures:
+        raise CheckFailed(f"{len(failures)} of {closes} closes failed:\n  " +
+                          "\n  ".join(failures))
+    if slowed < closes:
+        raise CheckFailed(f"only {slowed} of {closes} runs of the game opened a second "
+                          "connection, so the check slowed nothing down")
+
+
 def check_forged_size_is_clamped(session):
     """Another client forges a configure event claiming a window of 16384 x 16384 (1 GiB of
     pixels): the game's memory stays small and it goes on drawing in its window."""
@@ -502,7 +540,11 @@ CHECKS = {
 }
 # Checks that run with a window manager on the server.
 WITH_WINDOW_MANAGER = {"close_storm"}
-WITHOUT_SESSION = {"no_display_fails_clearly": lambda a: check_no_display_fails_clearly(a.game)}
+# Checks that set up their own session, or need none.
+WITHOUT_SESSION = {
+    "no_display_fails_clearly": lambda a: check_no_display_fails_clearly(a.game),
+    "close_with_slow_second_connection": check_close_with_slow_second_connection,
+}
 
 
 def find_replay(requested, game):

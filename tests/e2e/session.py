@@ -111,16 +111,17 @@ class Session:
     """Xvfb (with a window manager when asked), then the game with the pointer parked away
     from its window; the window found, focused and showing its first frame. `runner` starts
     the game through a program (Wine); `server` is an X server to share rather than one of the
-    session's own."""
+    session's own; `game_display` is where the game connects, if not straight to the server."""
 
     def __init__(self, game_path, artifacts, width, height, window_manager=False, runner=(),
-                 server=None):
+                 server=None, game_display=None):
         self.width, self.height = width, height
         self.artifacts = artifacts
         self.game_path = game_path
         self.runner = list(runner)
         self.own_server = server is None
         self.server = server or XServer(os.path.join(artifacts, "xvfb.log"))
+        self.game_display = game_display or self.server.display
         self.runtime_dir = private_runtime_dir()
         self.game = None
         self.display = None
@@ -145,7 +146,9 @@ class Session:
                 stream.close()
         self._stdout = open(os.path.join(self.artifacts, "game.stdout"), "w+b")
         self._stderr = open(os.path.join(self.artifacts, "game.stderr"), "w+b")
-        self.game = subprocess.Popen([*self.runner, self.game_path], env=self.env(),
+        env = self.env()
+        env["DISPLAY"] = self.game_display
+        self.game = subprocess.Popen([*self.runner, self.game_path], env=env,
                                      stdin=subprocess.DEVNULL,
                                      stdout=self._stdout, stderr=self._stderr)
         self.window = wait_until(self._find_window, "the game's window to appear",
