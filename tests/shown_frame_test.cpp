@@ -14,6 +14,7 @@ namespace {
 constexpr int Width = 5;
 constexpr int Height = 3;
 constexpr int PaddedPitch = Width * 4 + 8;
+constexpr int Window = 40;
 
 // Pixels of their own, with rows padded past their width.
 class TFrames {
@@ -52,31 +53,36 @@ TEST(ShownFrameTest, OnlyAVisibleChangeMakesANewFrame) {
   const auto lastPixel = [&] { ++frames.Byte(Width - 1, Height - 1); };
   const auto forget = [&] { shown.Forget(); };
   constexpr std::uint32_t Usual = SDL_PIXELFORMAT_XRGB8888;
+  constexpr std::uint32_t Other = SDL_PIXELFORMAT_ARGB8888;
   struct TStep {
     const char* what;
     std::function<void()> change;
     int width, height;
     std::uint32_t format;
+    int windowWidth;
     bool isNew;
   };
   const TStep steps[] = {
-      {"the first frame", nothing, Width, Height, Usual, true},
-      {"the same pixels", nothing, Width, Height, Usual, false},
-      {"only the padding past each row", padding, Width, Height, Usual, false},
-      {"the first pixel", firstPixel, Width, Height, Usual, true},
-      {"then nothing", nothing, Width, Height, Usual, false},
-      {"the last pixel", lastPixel, Width, Height, Usual, true},
-      {"after the window lost its picture", forget, Width, Height, Usual, true},
-      {"the same bytes in another shape", nothing, Width - 1, Height, Usual, true},
-      {"back to the usual shape", nothing, Width, Height, Usual, true},
-      {"the same bytes in another format", nothing, Width, Height, SDL_PIXELFORMAT_ARGB8888, true},
+      {"the first frame", nothing, Width, Height, Usual, Window, true},
+      {"the same pixels", nothing, Width, Height, Usual, Window, false},
+      {"only the padding past each row", padding, Width, Height, Usual, Window, false},
+      {"the first pixel", firstPixel, Width, Height, Usual, Window, true},
+      {"then nothing", nothing, Width, Height, Usual, Window, false},
+      {"the last pixel", lastPixel, Width, Height, Usual, Window, true},
+      {"after the window lost its picture", forget, Width, Height, Usual, Window, true},
+      {"the same bytes in another shape", nothing, Width - 1, Height, Usual, Window, true},
+      {"back to the usual shape", nothing, Width, Height, Usual, Window, true},
+      {"the same frame in a window of another size", nothing, Width, Height, Usual, Window + 1,
+       true},
+      {"then nothing", nothing, Width, Height, Usual, Window + 1, false},
+      {"the same bytes in another format", nothing, Width, Height, Other, Window + 1, true},
   };
   for (const TStep& step : steps) {
     SCOPED_TRACE(step.what);
     step.change();
     SDL_Surface* surface = frames.Surface(step.width, step.height, step.format);
     ASSERT_NE(surface, nullptr) << SDL_GetError();
-    EXPECT_EQ(shown.Record(*surface), step.isNew);
+    EXPECT_EQ(shown.Record(*surface, step.windowWidth, Height), step.isNew);
   }
 }
 

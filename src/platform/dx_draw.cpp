@@ -306,8 +306,12 @@ void TDXDraw::ReplaceSurface(int width, int height) {
 
 void TDXDraw::Flip() {
   if (!CanDraw()) return;
-  if (kShowOnlyChangedFrames && !shownFrame_.Record(*surface_.Handle())) return;
   SDL_Window* window = Parent().Window();
+  if (kShowOnlyChangedFrames) {
+    int across = 0, down = 0;
+    SDL_GetWindowSizeInPixels(window, &across, &down);
+    if (!shownFrame_.Record(*surface_.Handle(), across, down)) return;
+  }
   if (surface_.Adopted()) {
     surface_.WriteDeferredFill();
     if (SDL_UpdateWindowSurface(window) == 0) return;
