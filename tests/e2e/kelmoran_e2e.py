@@ -340,6 +340,22 @@ def check_close_window_exits_zero(session, timeout=5, quiet=True):
         raise CheckFailed(f"closing the window printed on stderr: {session.game_stderr()!r}")
 
 
+def close_failure(session):
+    """Closes the window as a window manager does: what went wrong, or None when the game ended
+    with status 0 and nothing on stderr."""
+    session.close_window()
+    status = session.wait_exit(10)
+    stderr = session.game_stderr()
+    return f"status {status}, stderr {stderr!r}" if status != 0 or stderr else None
+
+
+def report_closes(closes, failures, details=""):
+    print(f"{closes} closes, {len(failures)} failed{details}")
+    if failures:
+        raise CheckFailed(f"{len(failures)} of {closes} closes failed:\n  " +
+                          "\n  ".join(failures[:10]))
+
+
 def check_close_storm(session, cycles):
     """Closes the window through the window manager's message, cycle after cycle, every third
     time after minimising it: every run ends with status 0 and nothing on stderr."""
@@ -353,16 +369,10 @@ def check_close_storm(session, cycles):
             if status != 0:
                 raise CheckFailed(f"cycle {cycle + 1}: the window manager did not minimise "
                                   "the window")
-        session.close_window()
-        status = session.wait_exit(10)
-        stderr = session.game_stderr()
-        if status != 0 or stderr:
-            failures.append(f"cycle {cycle + 1}{' (minimised)' if minimised else ''}: "
-                            f"status {status}, stderr {stderr!r}")
-    print(f"{cycles} closes, {len(failures)} failed")
-    if failures:
-        raise CheckFailed(f"{len(failures)} of {cycles} closes failed:\n  " +
-                          "\n  ".join(failures[:10]))
+        failure = close_failure(session)
+        if failure:
+            failures.append(f"cycle {cycle + 1}{' (minimised)' if minimised else ''}: {failure}")
+    report_closes(cycles, failures)
 
 
 def check_close_with_slow_second_connection(args, closes=5):
@@ -381,18 +391,13 @@ def check_close_with_slow_second_connection(args, closes=5):
                     proxy.delay = 0
                     session.start_game()
                 proxy.delay = SLOW_CONNECTION_DELAY
-                session.close_window()
-                status = session.wait_exit(10)
-                stderr = session.game_stderr()
-                if status != 0 or stderr:
-                    failures.append(f"close {close + 1}: status {status}, stderr {stderr!r}")
+                failure = close_failure(session)
+                if failure:
+                    failures.append(f"close {close + 1}: {failure}")
             slowed = proxy.slowed
     finally:
         server.stop()
-    print(f"{closes} closes, {len(failures)} failed, {slowed} connections slowed")
-    if failures:
-        raise CheckFailed(f"{len(failures)} of {closes} closes failed:\n  " +
-                          "\n  ".join(failures))
+    report_closes(closes, failures, f", {slowed} connections slowed")
     if slowed < closes:
         raise CheckFailed(f"only {slowed} of {closes} runs of the game opened a second "
                           "connection, so the check slowed nothing down")
