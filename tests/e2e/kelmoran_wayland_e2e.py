@@ -2,12 +2,13 @@
 """End-to-end checks of the real game as a native Wayland client: SDL's Wayland driver, a
 private weston nested in a private Xvfb, input through xdotool into weston's X window.
 
-Usage: kelmoran_wayland_e2e.py --game PATH --art DIR --artifacts DIR [--replay PATH] --check NAME
-Exit status: 0 passed, 1 failed, 77 skipped.
+Usage: kelmoran_wayland_e2e.py --game PATH --art DIR --artifacts DIR [--replay PATH]
+                               [--weston-module PATH] --check NAME
+--weston-module is the module that gives weston a close shortcut (weston_close_key.cpp); without
+it close_exits_zero skips. Exit status: 0 passed, 1 failed, 77 skipped.
 """
 import argparse
 import os
-import signal
 import sys
 import tempfile
 import time
@@ -26,18 +27,21 @@ OUTPUT_WIDTH, OUTPUT_HEIGHT = 800, 600
 POINTER_ON_PANEL = (400, 16)
 IDLE_SECONDS = 10.0
 IDLE_CPU_LIMIT = 0.01  # share of one core
+CLOSE_SHORTCUT = "alt+F4"
 
 
 class WaylandSession(Session):
     """The game on weston. `window` is the compositor's view of the game's toplevel; frames are
     read from weston's output window on the X server, where the compositor shows them."""
 
-    def __init__(self, game, artifacts):
+    def __init__(self, game, artifacts, close_module):
+        self.closable = bool(close_module)
         self.x_server = XServer(os.path.join(artifacts, "xvfb.log"))
         self.compositor = None
         try:
             self.compositor = Weston(self.x_server.display, os.path.join(artifacts, "weston.log"),
-                                     OUTPUT_WIDTH, OUTPUT_HEIGHT)
+                                     OUTPUT_WIDTH, OUTPUT_HEIGHT,
+                                     [close_module] if close_module else [])
             self.output_window = self.compositor.output_window
             self.compositor.put_pointer(*POINTER_ON_PANEL)
         except BaseException:
@@ -80,9 +84,8 @@ class WaylandSession(Session):
                      str(self.window.x + x), str(self.window.y + y))
 
     def close_window(self):
-        # weston's shells have no way to ask a client to close its window; SDL turns SIGTERM,
-        # what a session sends its programs as it ends, into the same quit request.
-        self.game.send_signal(signal.SIGTERM)
+        """The compositor asks the window with the keyboard focus to close."""
+        self.xdotool("key", CLOSE_SHORTCUT)
 
     def cpu_seconds(self):
         with open(f"/proc/{self.game.pid}/stat") as stat:
@@ -116,6 +119,9 @@ def check_first_frame(session, replay):
 
 
 def check_close_exits_zero(session):
+    if not session.closable:
+        raise e2e.Skipped("weston has no close shortcut without the module of "
+                          "weston_close_key.cpp (it needs libweston-10-dev to build)")
     session.close_window()
     status = session.wait_exit(10)
     if status != 0:
@@ -149,7 +155,7 @@ def run(args):
     os.makedirs(args.artifacts, exist_ok=True)
     args.art = Art(args.art)
     args.replay = e2e.find_replay(args.replay, args.game)
-    session = WaylandSession(args.game, args.artifacts)
+    session = WaylandSession(args.game, args.artifacts, args.weston_module)
     try:
         CHECKS[args.check](session, args)
     except CheckFailed:
@@ -166,6 +172,7 @@ def main():
     parser.add_argument("--art", required=True)
     parser.add_argument("--artifacts", default=tempfile.gettempdir())
     parser.add_argument("--replay", default="")
+    parser.add_argument("--weston-module", default="")
     parser.add_argument("--check", required=True, choices=sorted(CHECKS))
     args = parser.parse_args()
     args.artifacts = os.path.join(args.artifacts, args.check)

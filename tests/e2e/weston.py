@@ -48,9 +48,9 @@ def toplevels(scene_graph):
 
 class Weston:
     """weston on the X server `display`, its output width x height pixels, listening on a
-    socket of its own in a private runtime folder."""
+    socket of its own in a private runtime folder, with the given modules loaded."""
 
-    def __init__(self, display, log_path, width, height):
+    def __init__(self, display, log_path, width, height, modules=()):
         require_tools("weston", "weston-debug", "xdotool")
         self.display = display
         self.width, self.height = width, height
@@ -63,7 +63,7 @@ class Weston:
         self.process = subprocess.Popen(
             ["weston", "--backend=x11-backend.so", "--use-pixman", "--debug", "--no-config",
              f"--socket={self.socket}", f"--width={width}", f"--height={height}",
-             "--idle-time=0"],
+             "--idle-time=0", *[f"--modules={module}" for module in modules]],
             env=env, stdin=subprocess.DEVNULL, stdout=self._log, stderr=self._log)
         try:
             wait_until(self._ready, "weston to start", START_TIMEOUT, 0.1)
