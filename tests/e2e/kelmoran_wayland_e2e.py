@@ -101,6 +101,9 @@ def check_window_identity(session):
     view = session.window
     if view.title != "MainForm":
         raise CheckFailed(f'the window is titled {view.title!r}, expected "MainForm"')
+    # What desktops match to the desktop entry's StartupWMClass, as the X11 window class.
+    if view.app_id != "Kelmoran":
+        raise CheckFailed(f'the window\'s app id is {view.app_id!r}, expected "Kelmoran"')
     if (view.width, view.height) != (WIDTH, HEIGHT):
         raise CheckFailed(f"the window is {view.width} x {view.height}, "
                           f"expected {WIDTH} x {HEIGHT}: {view}")

@@ -14,19 +14,19 @@ START_TIMEOUT = 20.0
 _VIEW = re.compile(r"^\s*View \d+ \(role (?P<role>[^,]*), PID (?P<pid>\d+), surface ID \d+, "
                    r"(?P<label>.*), 0x[0-9a-f]+\):$")
 _POSITION = re.compile(r"^\s*position: \((-?\d+), (-?\d+)\) -> \((-?\d+), (-?\d+)\)$")
-_TOPLEVEL = re.compile(r"^top-level window '(?P<title>.*)'")
+_TOPLEVEL = re.compile(r"^top-level window(?: '(?P<title>.*)')?(?: of (?P<app_id>.*))?$")
 
 
 class View:
     """One mapped toplevel window as the compositor has placed it, in output pixels."""
 
-    def __init__(self, pid, title, x, y, width, height):
-        self.pid, self.title = pid, title
+    def __init__(self, pid, title, app_id, x, y, width, height):
+        self.pid, self.title, self.app_id = pid, title, app_id
         self.x, self.y, self.width, self.height = x, y, width, height
 
     def __repr__(self):
-        return f"{self.title!r} of PID {self.pid} at ({self.x}, {self.y}), " \
-               f"{self.width} x {self.height}"
+        return f"{self.title!r} (app id {self.app_id!r}) of PID {self.pid} " \
+               f"at ({self.x}, {self.y}), {self.width} x {self.height}"
 
 
 def toplevels(scene_graph):
@@ -36,12 +36,12 @@ def toplevels(scene_graph):
         view = _VIEW.match(line)
         if view:
             title = _TOPLEVEL.match(view["label"])
-            current = (int(view["pid"]), title["title"]) if title else None
+            current = (int(view["pid"]), title["title"], title["app_id"]) if title else None
             continue
         place = _POSITION.match(line)
         if place and current:
             x0, y0, x1, y1 = map(int, place.groups())
-            views.append(View(current[0], current[1], x0, y0, x1 - x0, y1 - y0))
+            views.append(View(*current, x0, y0, x1 - x0, y1 - y0))
             current = None
     return views
 
