@@ -17,7 +17,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import kelmoran_e2e as e2e  # noqa: E402
 from frame import Box  # noqa: E402
 from scene import Art  # noqa: E402
-from session import CheckFailed, Session, XServer, wait_until  # noqa: E402
+from session import CheckFailed, Session, XServer  # noqa: E402
 from weston import Weston  # noqa: E402
 
 WIDTH, HEIGHT = e2e.WIDTH, e2e.HEIGHT
