@@ -60,10 +60,11 @@ class Weston:
         env = {k: v for k, v in os.environ.items() if k != "WAYLAND_DISPLAY"}
         env.update(DISPLAY=display, XDG_RUNTIME_DIR=self.runtime_dir)
         # Pixman because the server has no GPU; --debug for the scene graph; no idle fade.
+        # weston looks for a module named by a relative path among its own.
         self.process = subprocess.Popen(
             ["weston", "--backend=x11-backend.so", "--use-pixman", "--debug", "--no-config",
              f"--socket={self.socket}", f"--width={width}", f"--height={height}",
-             "--idle-time=0", *[f"--modules={module}" for module in modules]],
+             "--idle-time=0", *[f"--modules={os.path.abspath(module)}" for module in modules]],
             env=env, stdin=subprocess.DEVNULL, stdout=self._log, stderr=self._log)
         try:
             wait_until(self._ready, "weston to start", START_TIMEOUT, 0.1)
