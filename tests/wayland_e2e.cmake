@@ -1,5 +1,6 @@
 # End-to-end on Wayland: the real game as a client of a private weston nested in a private Xvfb;
-# one test per check. The sanitized game is checked end to end on X11 only.
+# one test per check. The sanitized game is checked end to end on X11 only: on Wayland, SDL,
+# libdecor, libwayland-client and Mesa's drivers keep memory they never free at exit.
 if(KELMORAN_SANITIZE)
   return()
 endif()
