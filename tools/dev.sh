@@ -21,7 +21,7 @@ GAME_PACKAGES=(cmake g++ make libsdl2-dev)
 TEST_PACKAGES=(pkg-config libsdl2-ttf-dev libharfbuzz-dev libfreetype-dev fonts-dejavu-core
                libgtest-dev libbenchmark-dev libx11-dev xvfb xdotool x11-utils imagemagick
                clang libclang-rt-14-dev python3 dpkg-dev file desktop-file-utils openbox lintian
-               appstream man-db)
+               appstream man-db weston libweston-10-dev)
 BENCH_PACKAGES=(hyperfine)
 
 configure() { cmake --preset "$1" "${@:2}"; }
@@ -59,7 +59,8 @@ linux_tests() {
   run_suite unit ctest_suite -L unit
   [ "${QUICK:-0}" = 1 ] && return 0
   run_suite replay ctest_suite -L replay
-  run_suite e2e ctest_suite -L e2e
+  run_suite e2e ctest_suite -L '^e2e$'
+  run_suite wayland-e2e ctest_suite -L wayland-e2e
   run_suite package ctest_suite -L package
   run_suite soak ctest_suite -L soak
   if run_step build-sanitize configure sanitize && run_step build-sanitize-all build sanitize; then

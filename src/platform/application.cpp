@@ -79,6 +79,15 @@ void SkipWaylandWhenItCannotConnect() {
 #endif
 }
 
+// The window surface is enough to show a software back surface, and far cheaper to set up, on
+// drivers that have one. Wayland's has none: there SDL must be left to choose, or no window
+// surface ever comes.
+void ChooseHowToPresent() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver && std::string_view(driver) == "wayland") return;
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+}
+
 }  // namespace
 
 TApplication::TApplication() = default;
@@ -89,8 +98,6 @@ TApplication::~TApplication() {
 }
 
 void TApplication::Initialize() {
-  // The window surface is enough to show a software back surface, and far cheaper to set up.
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (!VideoDriverAskedFor() && NoDisplayNamed()) {
     throw ENoDisplay(CannotOpenDisplay(NoDisplayReason));
   }
@@ -114,6 +121,7 @@ void TApplication::StartVideo() {
     throw ENoDisplay(CannotOpenDisplay(error));
   }
   videoStarted_ = true;
+  ChooseHowToPresent();
   if (OnInvisibleDriver() && !driverAskedFor) {
     throw ENoDisplay(CannotOpenDisplay(NoDisplayReason));
   }

@@ -1,0 +1,195 @@
+#!/usr/bin/python3
+"""End-to-end checks of the real game as a native Wayland client: SDL's Wayland driver, a
+private weston nested in a private Xvfb, input through xdotool into weston's X window.
+
+Usage: kelmoran_wayland_e2e.py --game PATH --art DIR --artifacts DIR [--replay PATH]
+                               [--weston-module PATH] --check NAME
+--weston-module is the module that gives weston a close shortcut (weston_close_key.cpp); without
+it close_exits_zero skips. Exit status: 0 passed, 1 failed, 77 skipped.
+"""
+import argparse
+import os
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import kelmoran_e2e as e2e  # noqa: E402
+from frame import Box  # noqa: E402
+from scene import Art  # noqa: E402
+from session import CheckFailed, Session, XServer  # noqa: E402
+from weston import Weston  # noqa: E402
+
+WIDTH, HEIGHT = e2e.WIDTH, e2e.HEIGHT
+EVERYTHING = Box(0, 0, WIDTH - 1, HEIGHT - 1)
+OUTPUT_WIDTH, OUTPUT_HEIGHT = 800, 600
+# On weston's panel, where no window is ever placed: the game starts with no pointer over it.
+POINTER_ON_PANEL = (400, 16)
+IDLE_SECONDS = 10.0
+IDLE_CPU_LIMIT = 0.01  # share of one core
+CLOSE_SHORTCUT = "alt+F4"
+
+
+class WaylandSession(Session):
+    """The game on weston. `window` is the compositor's view of the game's toplevel; frames are
+    read from weston's output window on the X server, where the compositor shows them."""
+
+    def __init__(self, game, artifacts, close_module):
+        self.closable = bool(close_module)
+        self.x_server = XServer(os.path.join(artifacts, "xvfb.log"))
+        self.compositor = None
+        try:
+            self.compositor = Weston(self.x_server.display, os.path.join(artifacts, "weston.log"),
+                                     OUTPUT_WIDTH, OUTPUT_HEIGHT,
+                                     [close_module] if close_module else [])
+            self.output_window = self.compositor.output_window
+            self.compositor.put_pointer(*POINTER_ON_PANEL)
+        except BaseException:
+            self._stop_servers()
+            raise
+        super().__init__(game, artifacts, WIDTH, HEIGHT, server=self.x_server)
+
+    def _stop_servers(self):
+        if self.compositor is not None:
+            self.compositor.stop()
+            self.compositor = None
+        self.x_server.stop()
+
+    def env(self):
+        env = self.compositor.client_env(super().env())
+        env["SDL_VIDEODRIVER"] = "wayland"
+        return env
+
+    def _find_window(self):
+        self._game_alive()
+        for view in self.compositor.toplevels():
+            if view.pid == self.game.pid:
+                return view
+        return None
+
+    def _focused(self):
+        # weston gives the keyboard to a window as it maps it; the X server must give weston its
+        # keyboard, as a desktop would the window of a nested compositor.
+        status, _ = self.xdotool("windowfocus", "--sync", str(self.output_window))
+        return status == 0
+
+    def shot(self):
+        self._game_alive()
+        output = self.display.window_image(self.output_window, OUTPUT_WIDTH, OUTPUT_HEIGHT)
+        self.last_frame = output.crop(Box.sized(self.window.x, self.window.y, WIDTH, HEIGHT))
+        return self.last_frame
+
+    def pointer_to(self, x, y):
+        self.xdotool("mousemove", "--sync", "--window", str(self.output_window),
+                     str(self.window.x + x), str(self.window.y + y))
+
+    def close_window(self):
+        """The compositor asks the window with the keyboard focus to close."""
+        self.xdotool("key", CLOSE_SHORTCUT)
+
+    def cpu_seconds(self):
+        with open(f"/proc/{self.game.pid}/stat") as stat:
+            fields = stat.read().rsplit(")", 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+    def close(self):
+        super().close()
+        self._stop_servers()
+
+
+def check_window_identity(session):
+    view = session.window
+    if view.title != "MainForm":
+        raise CheckFailed(f'the window is titled {view.title!r}, expected "MainForm"')
+    # What desktops match to the desktop entry's StartupWMClass, as the X11 window class.
+    if view.app_id != "Kelmoran":
+        raise CheckFailed(f'the window\'s app id is {view.app_id!r}, expected "Kelmoran"')
+    if (view.width, view.height) != (WIDTH, HEIGHT):
+        raise CheckFailed(f"the window is {view.width} x {view.height}, "
+                          f"expected {WIDTH} x {HEIGHT}: {view}")
+    print(f"window: {view}")
+
+
+def check_first_frame(session, replay):
+    if not replay:
+        raise e2e.Skipped("kelmoran-replay is not built yet")
+    expected = e2e.replay_frame(replay, "tick\n", session.artifacts, "replay-start")
+    if session.first_frame != expected:
+        session.first_frame.save_png(os.path.join(session.artifacts, "first-frame.png"))
+        wrong = e2e.differences(session.first_frame, expected, EVERYTHING)
+        raise CheckFailed("the first frame differs from the replay's after one tick: "
+                          f"{e2e.describe(wrong, session.first_frame, expected)}")
+
+
+def check_close_exits_zero(session):
+    if not session.closable:
+        raise e2e.Skipped("weston has no close shortcut without the module of "
+                          "weston_close_key.cpp (it needs libweston-10-dev to build)")
+    session.close_window()
+    status = session.wait_exit(10)
+    if status != 0:
+        raise CheckFailed(f"closing ended the game with status {status}, expected 0; "
+                          f"stderr: {session.game_stderr()!r}")
+
+
+def check_idle_cpu(session):
+    """With no input, the game shows the same picture: it should barely use the processor."""
+    e2e.stable_frame(session, EVERYTHING, quiet=1.0)
+    before, started = session.cpu_seconds(), time.monotonic()
+    time.sleep(IDLE_SECONDS)
+    share = (session.cpu_seconds() - before) / (time.monotonic() - started)
+    print(f"idle CPU: {100 * share:.2f} % of a core over {IDLE_SECONDS:g} s")
+    if share >= IDLE_CPU_LIMIT:
+        raise CheckFailed(f"the idle game used {100 * share:.2f} % of a core, "
+                          f"expected under {100 * IDLE_CPU_LIMIT:g} %")
+
+
+CHECKS = {
+    "window_identity": lambda s, a: check_window_identity(s),
+    "first_frame": lambda s, a: check_first_frame(s, a.replay),
+    "arrows_walk": lambda s, a: e2e.check_hero_walks_right(s, a.art),
+    "click_sends_teste": lambda s, a: e2e.check_click_sends_teste(s),
+    "close_exits_zero": lambda s, a: check_close_exits_zero(s),
+    "idle_cpu": lambda s, a: check_idle_cpu(s),
+}
+
+
+def run(args):
+    os.makedirs(args.artifacts, exist_ok=True)
+    args.art = Art(args.art)
+    args.replay = e2e.find_replay(args.replay, args.game)
+    session = WaylandSession(args.game, args.artifacts, args.weston_module)
+    try:
+        CHECKS[args.check](session, args)
+    except CheckFailed:
+        if session.last_frame is not None:
+            session.last_frame.save_png(os.path.join(args.artifacts, "last-frame.png"))
+        raise
+    finally:
+        session.close()
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--game", required=True)
+    parser.add_argument("--art", required=True)
+    parser.add_argument("--artifacts", default=tempfile.gettempdir())
+    parser.add_argument("--replay", default="")
+    parser.add_argument("--weston-module", default="")
+    parser.add_argument("--check", required=True, choices=sorted(CHECKS))
+    args = parser.parse_args()
+    args.artifacts = os.path.join(args.artifacts, args.check)
+    try:
+        run(args)
+    except e2e.Skipped as reason:
+        print(f"SKIPPED {args.check}: {reason}")
+        return e2e.SKIPPED
+    except CheckFailed as failure:
+        print(f"FAILED {args.check}: {failure}\n(artifacts in {args.artifacts})")
+        return 1
+    print(f"PASSED {args.check}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
