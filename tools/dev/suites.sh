@@ -10,7 +10,9 @@ SUITES_FAILED=0
 run_suite() {
   local name=$1 preset=$2; shift 2
   mkdir -p "$SUITE_LOGS"
-  local log="$SUITE_LOGS/$name.log" results="$PWD/$SUITE_LOGS/$name.xml" start=$SECONDS status=0
+  # ctest takes a relative JUnit path from the build folder.
+  local log="$SUITE_LOGS/$name.log" results start=$SECONDS status=0
+  results="$(realpath -m "$SUITE_LOGS/$name.xml")"
   rm -f "$results"
   ctest --preset "$preset" -j"$(nproc)" --output-junit "$results" "$@" >"$log" 2>&1 </dev/null ||
     status=$?
