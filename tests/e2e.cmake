@@ -1,8 +1,20 @@
-# End-to-end: the real game in a private Xvfb, driven by xdotool; one test per check.
-# KELMORAN_SCREENSHOT=path.png makes e2e.screenshot write its picture there.
+# End-to-end: the real game in a private Xvfb, driven by xdotool; one test per check of the
+# driver's table that runs under this build's launcher: the program itself, or the Windows
+# build's under Wine. KELMORAN_SCREENSHOT=path.png makes e2e.screenshot write its picture there.
+if(EMSCRIPTEN)
+  return()
+endif()
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
 set(KELMORAN_E2E_DRIVER ${CMAKE_CURRENT_LIST_DIR}/e2e/kelmoran_e2e.py)
+set(KELMORAN_E2E_LAUNCHER --launcher native)
+set(KELMORAN_E2E_PROPERTIES)
+if(WIN32)
+  # Each check binds a Wine server to its own X server: the checks take turns in a prefix apart
+  # from the one the headless tests share.
+  set(KELMORAN_E2E_LAUNCHER --launcher wine --wine-prefix ${PROJECT_BINARY_DIR}/wine-desktop)
+  set(KELMORAN_E2E_PROPERTIES RESOURCE_LOCK wine-desktop)
+endif()
 set(KELMORAN_E2E_REPLAY "")
 if(TARGET kelmoran-replay)
   set(KELMORAN_E2E_REPLAY $<TARGET_FILE:kelmoran-replay>)
@@ -16,21 +28,24 @@ if(KELMORAN_SANITIZE)
   set(KELMORAN_E2E_ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/e2e/lsan.supp:print_suppressions=0")
 endif()
 
-set(KELMORAN_E2E_CHECKS
-    window_identity first_frame frames_match_replay hero_walks_right click_sends_teste
-    overlay_follows_pointer close_window_exits_zero no_display_fails_clearly screenshot
-    close_storm close_with_slow_second_connection forged_size_is_clamped
-    keyboard_grab_stops_hero)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${KELMORAN_E2E_DRIVER})
+execute_process(COMMAND ${Python3_EXECUTABLE} -B ${KELMORAN_E2E_DRIVER} ${KELMORAN_E2E_LAUNCHER} --list
+                OUTPUT_VARIABLE KELMORAN_E2E_CHECKS OUTPUT_STRIP_TRAILING_WHITESPACE
+                COMMAND_ERROR_IS_FATAL ANY)
+string(REPLACE "\n" ";" KELMORAN_E2E_CHECKS "${KELMORAN_E2E_CHECKS}")
 foreach(check IN LISTS KELMORAN_E2E_CHECKS)
   add_test(NAME e2e.${check}
-           COMMAND Python3::Interpreter -B ${KELMORAN_E2E_DRIVER}
+           COMMAND Python3::Interpreter -B ${KELMORAN_E2E_DRIVER} ${KELMORAN_E2E_LAUNCHER}
                    --game $<TARGET_FILE:kelmoran> --replay "${KELMORAN_E2E_REPLAY}"
                    --art ${PROJECT_SOURCE_DIR}/art
                    --artifacts ${CMAKE_CURRENT_BINARY_DIR}/e2e-artifacts --check ${check}
                    --cycles ${KELMORAN_E2E_CLOSES})
   set_tests_properties(e2e.${check} PROPERTIES LABELS e2e TIMEOUT 180 SKIP_RETURN_CODE 77
-                       ENVIRONMENT "${KELMORAN_E2E_ENVIRONMENT}")
+                       ENVIRONMENT "${KELMORAN_E2E_ENVIRONMENT}" ${KELMORAN_E2E_PROPERTIES})
 endforeach()
+if(CMAKE_CROSSCOMPILING)
+  return()
+endif()
 
 # Closes a window as a window manager would; the package check uses it too.
 find_package(X11)

@@ -1,17 +1,25 @@
 # kelmoran-replay: its handling of scripts, and the golden scenarios under replay/scenarios.
+# Cross-built, it runs under the build's emulator (Wine) against the same expected outputs.
+if(NOT TARGET kelmoran-replay)
+  return()
+endif()
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(KELMORAN_REPLAY_CHECK ${CMAKE_CURRENT_LIST_DIR}/replay/check_replay.py)
-set(KELMORAN_REPLAY_ARGS $<TARGET_FILE:kelmoran-replay> ${PROJECT_SOURCE_DIR}/art)
+set(KELMORAN_REPLAY_RUNNER)
+foreach(word IN LISTS CMAKE_CROSSCOMPILING_EMULATOR)
+  list(APPEND KELMORAN_REPLAY_RUNNER --runner ${word})
+endforeach()
+set(KELMORAN_REPLAY_ARGS ${KELMORAN_REPLAY_RUNNER} $<TARGET_FILE:kelmoran-replay> ${PROJECT_SOURCE_DIR}/art)
 
-add_test(NAME replay.errors COMMAND Python3::Interpreter ${KELMORAN_REPLAY_CHECK} ${KELMORAN_REPLAY_ARGS} errors)
-add_test(NAME replay.basics COMMAND Python3::Interpreter ${KELMORAN_REPLAY_CHECK} ${KELMORAN_REPLAY_ARGS} basics)
-
+set(KELMORAN_REPLAY_CHECKS errors basics)
 file(GLOB KELMORAN_REPLAY_SCENARIOS CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/replay/scenarios/*.script)
 foreach(script IN LISTS KELMORAN_REPLAY_SCENARIOS)
   get_filename_component(name ${script} NAME_WE)
-  add_test(NAME replay.scenario.${name}
-           COMMAND Python3::Interpreter ${KELMORAN_REPLAY_CHECK} ${KELMORAN_REPLAY_ARGS} scenario ${name})
+  list(APPEND KELMORAN_REPLAY_CHECKS scenario.${name})
 endforeach()
-get_property(KELMORAN_REPLAY_TESTS DIRECTORY PROPERTY TESTS)
-list(FILTER KELMORAN_REPLAY_TESTS INCLUDE REGEX "^replay\\.")
-set_tests_properties(${KELMORAN_REPLAY_TESTS} PROPERTIES LABELS replay)
+foreach(check IN LISTS KELMORAN_REPLAY_CHECKS)
+  string(REPLACE "." ";" words ${check})
+  add_test(NAME replay.${check}
+           COMMAND Python3::Interpreter -B ${KELMORAN_REPLAY_CHECK} ${KELMORAN_REPLAY_ARGS} ${words})
+  set_tests_properties(replay.${check} PROPERTIES LABELS replay)
+endforeach()

@@ -34,40 +34,25 @@ play() {
   exec ./build/kelmoran
 }
 
-# The sanitizer build runs everything but the slow package check; the end-to-end checks run
-# the sanitized game in a real window.
-sanitizer_suite() {
-  export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:strict_init_order=1:detect_stack_use_after_return=1"
-  export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
-  ctest --test-dir build-asan --output-on-failure -j"$(nproc)" -LE package
-}
-
-# libFuzzer over kelmoran-replay's script reader and the game, for a bounded time; new inputs go
-# to a scratch corpus, so the checked-in seeds stay as they are.
-fuzz_suite() {
-  mkdir -p build-fuzz/corpus build-fuzz/crashes
-  ./build-fuzz/kelmoran_replay_fuzz build-fuzz/corpus fuzz/corpus -max_total_time="${FUZZ_SECONDS:-60}" \
-    -timeout=20 -rss_limit_mb=4096 -max_len=4096 -len_control=0 -artifact_prefix=build-fuzz/crashes/ \
-    -dict=fuzz/replay.dict -print_final_stats=1
-}
-
-ctest_suite() { ctest --test-dir build --output-on-failure -j"$(nproc)" "$@"; }
-
 linux_tests() {
   run_step build configure default || return 0
   run_step build-all build default || return 0
-  run_suite unit ctest_suite -L unit
+  run_suite unit default -L unit
   [ "${QUICK:-0}" = 1 ] && return 0
-  run_suite replay ctest_suite -L replay
-  run_suite e2e ctest_suite -L '^e2e$'
-  run_suite wayland-e2e ctest_suite -L wayland-e2e
-  run_suite package ctest_suite -L package
-  run_suite soak ctest_suite -L soak
+  run_suite replay default -L replay
+  run_suite e2e default -L '^e2e$'
+  run_suite wayland-e2e default -L wayland-e2e
+  run_suite package default -L package
+  run_suite soak default -L soak
+  # The sanitizer build runs everything but the slow package check; the end-to-end checks run
+  # the sanitized game in a real window.
   if run_step build-sanitize configure sanitize && run_step build-sanitize-all build sanitize; then
-    run_suite sanitizers sanitizer_suite
+    run_suite sanitizers sanitize
   fi
-  if run_step build-fuzz configure fuzz && run_step build-fuzz-all build fuzz; then
-    run_suite fuzz fuzz_suite
+  # libFuzzer over kelmoran-replay's script reader and the game, for a bounded time.
+  if run_step build-fuzz configure fuzz -DKELMORAN_FUZZ_SECONDS="${FUZZ_SECONDS:-60}" &&
+    run_step build-fuzz-all build fuzz; then
+    run_suite fuzz fuzz
   fi
 }
 

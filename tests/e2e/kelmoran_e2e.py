@@ -1,9 +1,11 @@
 #!/usr/bin/python3
 """End-to-end checks of the real game in a real X window (a private Xvfb per check).
 
-Usage: kelmoran_e2e.py --game PATH --art DIR --artifacts DIR [--replay PATH] --check NAME
+Usage: kelmoran_e2e.py [--launcher native|wine] --game PATH --art DIR --artifacts DIR
+                       [--replay PATH] [--wine-prefix DIR] --check NAME
+       kelmoran_e2e.py [--launcher native|wine] --list
 Exit status: 0 passed, 1 failed, 77 skipped. Set KELMORAN_SCREENSHOT=path.png to choose where
-the `screenshot` check writes its picture.
+the `screenshot` check writes its picture. --list prints the checks that run under the launcher.
 """
 import argparse
 import os
@@ -12,11 +14,13 @@ import subprocess
 import sys
 import tempfile
 import time
+from typing import Callable, NamedTuple
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from frame import Box, read_bmp  # noqa: E402
 from scene import Actor, Art, unscrolled_scene, with_actor
 import x11
+from launchers import LAUNCHERS
 from session import CheckFailed, Session, XServer, private_runtime_dir, wait_until
 from slow_x_proxy import SlowXProxy
 
@@ -39,8 +43,6 @@ TESTE_AREA = Box(96, 40, 191, HEIGHT - 1)
 # close_with_slow_second_connection: far longer than the game takes from a close to destroying
 # its window, even under the sanitizers.
 SLOW_CONNECTION_DELAY = 0.4
-# A program kelmoran-replay runs through, e.g. Wine for the Windows build.
-REPLAY_RUNNER = []
 
 
 class Skipped(Exception):
@@ -194,8 +196,9 @@ def check_first_frame(session, art):
 
 
 def replay_frame(replay, script, artifacts, name):
+    """replay: kelmoran-replay's command line, as the launcher runs it."""
     path = os.path.join(artifacts, name + ".bmp")
-    result = subprocess.run([*REPLAY_RUNNER, replay], input=script + f"save {path}\n", capture_output=True,
+    result = subprocess.run(replay, input=script + f"save {path}\n", capture_output=True,
                             text=True, timeout=60)
     if result.returncode != 0:
         raise CheckFailed(f"kelmoran-replay failed ({result.returncode}) on:\n{script}"
@@ -530,26 +533,103 @@ def check_screenshot(session, art):
     print(f"screenshot written to {path}")
 
 
-CHECKS = {
-    "window_identity": lambda s, a: check_window_identity(s),
-    "first_frame": lambda s, a: check_first_frame(s, a.art),
-    "frames_match_replay": lambda s, a: check_frames_match_replay(s, a.replay),
-    "hero_walks_right": lambda s, a: check_hero_walks_right(s, a.art),
-    "click_sends_teste": lambda s, a: check_click_sends_teste(s),
-    "overlay_follows_pointer": lambda s, a: check_overlay_follows_pointer(s),
-    "close_window_exits_zero": lambda s, a: check_close_window_exits_zero(s),
-    "screenshot": lambda s, a: check_screenshot(s, a.art),
-    "close_storm": lambda s, a: check_close_storm(s, a.cycles),
-    "forged_size_is_clamped": lambda s, a: check_forged_size_is_clamped(s),
-    "keyboard_grab_stops_hero": lambda s, a: check_keyboard_grab_stops_hero(s),
-}
-# Checks that run with a window manager on the server.
-WITH_WINDOW_MANAGER = {"close_storm"}
-# Checks that set up their own session, or need none.
-WITHOUT_SESSION = {
-    "no_display_fails_clearly": lambda a: check_no_display_fails_clearly(a.game),
-    "close_with_slow_second_connection": check_close_with_slow_second_connection,
-}
+def check_window_identity_under_wine(session):
+    name = session.tool_output("xdotool", "getwindowname", str(session.window)).strip()
+    if name != "MainForm":
+        raise CheckFailed(f'window caption is {name!r}, expected "MainForm"')
+    info = session.tool_output("xwininfo", "-id", str(session.window))
+    fields = dict(line.strip().split(":", 1) for line in info.splitlines() if ":" in line)
+    size = (int(fields["Width"]), int(fields["Height"]))
+    if size != (WIDTH, HEIGHT):
+        raise CheckFailed(f"client area is {size[0]} x {size[1]}, expected {WIDTH} x {HEIGHT}")
+
+
+def check_focus_loss_releases_keys(session, art):
+    """The right arrow held, the focus taken away, the key let go elsewhere (the game never
+    sees that key-up), the focus given back: the hero must stand where the focus left it."""
+    everything = Box(0, 0, WIDTH - 1, HEIGHT - 1)
+    ground = unscrolled_scene(art, WIDTH, HEIGHT, [])
+    start = hero_bounds(session.shot(), ground)
+    if start is None:
+        raise CheckFailed(f"no hero found in {HERO_BAND}")
+    session.key_down("Right")
+    try:
+        wait_until(lambda: (hero_bounds(session.shot(), ground) or start).x0 >= start.x0 + 8,
+                   "the hero, with the right arrow held, to move 8 pixels right", 30)
+        session.focus_elsewhere()
+        # Without the focus no tick runs: the picture stands still although the key is held.
+        frozen = stable_frame(session, everything, quiet=0.5)
+    finally:
+        session.key_up("Right")
+    frozen_at = hero_bounds(frozen, ground)
+    session.focus_game()
+
+    def resting_x(frame):
+        for x in range(max(HERO_BAND.x0, frozen_at.x0 - 31), frozen_at.x0 + 1):
+            hero = Actor(row=1, x=x, y=18, pattern=HERO_RIGHT_RESTING, is_hero=True)
+            if not differences(frame, with_actor(ground, art, hero), HERO_BAND):
+                return x
+        return None
+
+    # The first tick after the focus comes back draws the hero as it stands then.
+    try:
+        wait_until(lambda: resting_x(session.shot()) is not None,
+                   "the hero to stand in the right-facing resting pose where the focus left it "
+                   f"({frozen_at})", 20)
+    except CheckFailed as failure:
+        raise CheckFailed(f"{failure}; its pixels span {hero_bounds(session.last_frame, ground)}")
+    stood = resting_x(session.last_frame)
+    later = stable_frame(session, everything, quiet=1.0)
+    if resting_x(later) != stood:
+        raise CheckFailed(f"the hero walked on after the focus came back: it stood at x {stood}, "
+                          f"then its pixels spanned {hero_bounds(later, ground)}")
+
+
+NATIVE, WINE = "native", "wine"
+BOTH = (NATIVE, WINE)
+# What a check runs in: the game in a window, the same with a window manager on the server, or
+# nothing prepared (the check sets up its own session, or needs none).
+WINDOW, WINDOW_MANAGER, NO_SESSION = "window", "window manager", "no session"
+
+
+class Check(NamedTuple):
+    name: str
+    # (session, args), or (args) for NO_SESSION; args carry the art, the replay's command line,
+    # the close cycles and the launcher.
+    run: Callable
+    launchers: tuple = (NATIVE,)
+    needs: str = WINDOW
+
+
+# One row per check and the launchers it runs under; a check that differs under a launcher has
+# a row of its own for it.
+CHECKS = [
+    Check("window_identity", lambda s, a: check_window_identity(s)),
+    Check("window_identity", lambda s, a: check_window_identity_under_wine(s), (WINE,)),
+    Check("first_frame", lambda s, a: check_first_frame(s, a.art), BOTH),
+    Check("frames_match_replay", lambda s, a: check_frames_match_replay(s, a.replay), BOTH),
+    Check("hero_walks_right", lambda s, a: check_hero_walks_right(s, a.art), BOTH),
+    Check("click_sends_teste", lambda s, a: check_click_sends_teste(s), BOTH),
+    Check("overlay_follows_pointer", lambda s, a: check_overlay_follows_pointer(s), BOTH),
+    Check("close_window_exits_zero", lambda s, a: check_close_window_exits_zero(s)),
+    # Wine itself may print on stderr, and starts and ends more slowly.
+    Check("close_window_exits_zero",
+          lambda s, a: check_close_window_exits_zero(s, timeout=15, quiet=False), (WINE,)),
+    Check("screenshot", lambda s, a: check_screenshot(s, a.art), BOTH),
+    Check("close_storm", lambda s, a: check_close_storm(s, a.cycles), needs=WINDOW_MANAGER),
+    Check("forged_size_is_clamped", lambda s, a: check_forged_size_is_clamped(s)),
+    Check("keyboard_grab_stops_hero", lambda s, a: check_keyboard_grab_stops_hero(s)),
+    Check("focus_loss_releases_keys", lambda s, a: check_focus_loss_releases_keys(s, a.art),
+          (WINE,)),
+    Check("no_display_fails_clearly", lambda a: check_no_display_fails_clearly(a.game),
+          needs=NO_SESSION),
+    Check("close_with_slow_second_connection", check_close_with_slow_second_connection,
+          needs=NO_SESSION),
+]
+
+
+def checks_under(launcher):
+    return {check.name: check for check in CHECKS if launcher in check.launchers}
 
 
 def find_replay(requested, game):
@@ -561,32 +641,45 @@ def find_replay(requested, game):
 
 def run(args):
     os.makedirs(args.artifacts, exist_ok=True)
-    if args.check in WITHOUT_SESSION:
-        WITHOUT_SESSION[args.check](args)
+    check = checks_under(args.launcher)[args.check]
+    if check.needs == NO_SESSION:
+        check.run(args)
         return
     args.art = Art(args.art)
-    args.replay = find_replay(args.replay, args.game)
-    session = Session(args.game, args.artifacts, WIDTH, HEIGHT,
-                      window_manager=args.check in WITH_WINDOW_MANAGER)
-    try:
-        CHECKS[args.check](session, args)
-    except CheckFailed:
-        if session.last_frame is not None:
-            session.last_frame.save_png(os.path.join(args.artifacts, "last-frame.png"))
-        raise
-    finally:
-        session.close()
+    with LAUNCHERS[args.launcher](args) as launcher:
+        replay = find_replay(args.replay, args.game)
+        args.replay = launcher.command(replay) if replay else []
+        session = launcher.session(args.game, args.artifacts, WIDTH, HEIGHT,
+                                   window_manager=check.needs == WINDOW_MANAGER)
+        try:
+            check.run(session, args)
+        except CheckFailed:
+            if session.last_frame is not None:
+                session.last_frame.save_png(os.path.join(args.artifacts, "last-frame.png"))
+            raise
+        finally:
+            session.close()
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--game", required=True)
-    parser.add_argument("--art", required=True)
+    parser.add_argument("--launcher", choices=sorted(LAUNCHERS), default=NATIVE)
+    parser.add_argument("--list", action="store_true", help="print the launcher's checks")
+    parser.add_argument("--game")
+    parser.add_argument("--art")
     parser.add_argument("--artifacts", default=tempfile.gettempdir())
     parser.add_argument("--replay", default="")
-    parser.add_argument("--check", required=True, choices=sorted([*CHECKS, *WITHOUT_SESSION]))
+    parser.add_argument("--wine-prefix", default="wine", help="the Wine prefix of the checks")
+    parser.add_argument("--check")
     parser.add_argument("--cycles", type=int, default=30, help="closes in close_storm")
     args = parser.parse_args()
+    if args.list:
+        print("\n".join(checks_under(args.launcher)))
+        return 0
+    if not args.game or not args.art or args.check not in checks_under(args.launcher):
+        parser.error(f"--game, --art and --check (one of {', '.join(checks_under(args.launcher))}) "
+                     "are needed")
+    args.game = os.path.abspath(args.game)
     args.artifacts = os.path.join(args.artifacts, args.check)
     try:
         run(args)

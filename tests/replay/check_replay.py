@@ -2,9 +2,9 @@
 """Checks kelmoran-replay: its handling of bad scripts, its basic commands, and the golden
 scenarios under scenarios/ (NAME.script run, NAME.expect the values it must produce).
 
-usage: check_replay.py [--runner COMMAND] REPLAY ART_DIR errors|basics|scenario NAME
+usage: check_replay.py [--runner WORD]... REPLAY ART_DIR errors|basics|scenario NAME
 
---runner runs REPLAY through COMMAND, e.g. `wine` for the Windows build.
+--runner words run REPLAY through a program, e.g. `--runner wine` for the Windows build.
 """
 
 import json
@@ -347,8 +347,8 @@ def basics(replay, art):
 
 
 def main(argv):
-    if len(argv) > 2 and argv[1] == "--runner":
-        RUNNER[:] = shlex.split(argv[2])
+    while len(argv) > 2 and argv[1] == "--runner":
+        RUNNER.append(argv[2])
         argv = argv[:1] + argv[3:]
     if len(argv) < 4:
         print(__doc__, file=sys.stderr)

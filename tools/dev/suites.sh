@@ -1,48 +1,32 @@
-# Runs the test command's suites: one short line each as it goes, the full output in a log file
-# under build/logs/, the log of a failing suite printed, and one closing line for the whole run.
+# Runs the test command's suites through ctest: one short line each as it goes, the full output
+# in a log file under build/logs/, the log of a failing suite printed, and one closing line for
+# the whole run. The counts are ctest's own, read from the JUnit file each run writes.
 
 SUITE_LOGS="${SUITE_LOGS:-build/logs}"
 SUITES_PASSED=0
 SUITES_FAILED=0
 
-# Tests counted in a suite's log: ctest's summary, GoogleTest's, or a closing "N passed, N failed";
-# failing that, the suite counts as one test that passed or failed with its exit status.
-count_tests() {
-  local log=$1 status=$2 line
-  line="$(grep -E '^[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -1)"
-  if [ -n "$line" ]; then
-    local failed total
-    failed="$(sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\1/' <<<"$line")"
-    total="$(sed -E 's/.* out of ([0-9]+).*/\1/' <<<"$line")"
-    echo "$((total - failed)) $failed"; return
-  fi
-  if grep -qE '^\[==========\] [0-9]+ tests? from .* ran\.' "$log"; then
-    local passed failed
-    passed="$(grep -E '^\[  PASSED  \] [0-9]+ test' "$log" | tail -1 | grep -oE '[0-9]+' | head -1)"
-    failed="$(grep -E '^\[  FAILED  \] [0-9]+ test' "$log" | tail -1 | grep -oE '[0-9]+' | head -1)"
-    echo "${passed:-0} ${failed:-0}"; return
-  fi
-  line="$(grep -E '^([A-Za-z]+: )?[0-9]+ passed, [0-9]+ failed' "$log" | tail -1)"
-  if [ -n "$line" ]; then
-    sed -E 's/^([A-Za-z]+: )?([0-9]+) passed, ([0-9]+) failed.*/\2 \3/' <<<"$line"; return
-  fi
-  if [ "$status" -eq 0 ]; then echo "1 0"; else echo "0 1"; fi
-}
-
-# run_suite NAME COMMAND...: runs the command with its output in $SUITE_LOGS/NAME.log.
+# run_suite NAME PRESET [CTEST OPTIONS...]: the tests of a ctest test preset (e.g. -L unit).
 run_suite() {
-  local name=$1; shift
+  local name=$1 preset=$2; shift 2
   mkdir -p "$SUITE_LOGS"
-  local log="$SUITE_LOGS/$name.log" start=$SECONDS status=0
-  "$@" >"$log" 2>&1 </dev/null || status=$?
-  local counts passed failed
-  counts="$(count_tests "$log" "$status")"
-  passed=${counts% *}; failed=${counts#* }
-  # A command that failed with every counted test passing still failed (a build, a crash).
+  # ctest takes a relative JUnit path from the build folder.
+  local log="$SUITE_LOGS/$name.log" results start=$SECONDS status=0
+  results="$(realpath -m "$SUITE_LOGS/$name.xml")"
+  rm -f "$results"
+  ctest --preset "$preset" -j"$(nproc)" --output-junit "$results" "$@" >"$log" 2>&1 </dev/null ||
+    status=$?
+  local passed=0 failed=0 skipped=0
+  if [ -f "$results" ]; then
+    read -r passed failed skipped < <(python3 tools/dev/ctest_results.py "$results")
+  fi
+  # ctest failing with no failed test still failed: no test found, or no results written.
   if [ "$status" -ne 0 ] && [ "$failed" -eq 0 ]; then failed=1; fi
   SUITES_PASSED=$((SUITES_PASSED + passed))
   SUITES_FAILED=$((SUITES_FAILED + failed))
-  printf '%-22s %4d passed, %d failed  %4d s  (%s)\n' "$name" "$passed" "$failed" \
+  local note=""
+  [ "$skipped" -eq 0 ] || note=", $skipped of them skipped"
+  printf '%-22s %4d passed, %d failed%s  %4d s  (%s)\n' "$name" "$passed" "$failed" "$note" \
     $((SECONDS - start)) "$log"
   if [ "$failed" -ne 0 ]; then
     echo "---- $log ----"; cat "$log"; echo "---- end of $log ----"

@@ -1,6 +1,6 @@
 # The browser build: SDL and the game compiled to WebAssembly with Emscripten, served as a small
-# static site, tested under node and in headless Chromium. Sourced by tools/dev.sh; needs
-# install_packages, sdl_source_dir, run_step and run_suite.
+# static site, tested by ctest under node and in headless Chromium. Sourced by tools/dev.sh;
+# needs install_packages, sdl_source_dir, run_step and run_suite.
 
 WEB_PACKAGES=(emscripten chromium cmake python3)
 WEB_BUILD=build-web
@@ -88,16 +88,9 @@ web_node_modules() {
   fi
 }
 
-web_page_suite() {
-  NODE_PATH="$PWD/$WEB_BUILD/web-test/node_modules" node tests/web/page_test.js \
-    --site "$WEB_BUILD" --replay build/kelmoran-replay --artifacts "$WEB_BUILD/page-test"
-}
-
 web_tests() {
   run_step build-web web_build || return 0
-  # Less the desktop loop's Run: in the browser the page drives the loop (checked by web-page).
-  run_suite web-unit node --no-experimental-fetch "$WEB_BUILD/kelmoran_tests.js" \
-    --gtest_filter=-RunLoopTest.*
+  run_suite web-unit web -L unit
   run_step web-test-modules web_node_modules || return 0
-  run_suite web-page web_page_suite
+  run_suite web-page web -L page
 }

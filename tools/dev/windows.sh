@@ -1,5 +1,5 @@
 # The Windows build: SDL and GoogleTest cross-built once into the cache, the game cross-built into
-# build-windows/ with MinGW-w64, and its tests run under Wine. Sourced by tools/dev.sh.
+# build-windows/ with MinGW-w64, and its tests run under Wine by ctest. Sourced by tools/dev.sh.
 
 WINDOWS_PACKAGES=(cmake make g++-mingw-w64-x86-64-posix wine wine64 xvfb xdotool x11-utils
                   python3 libsdl2-dev libgtest-dev dpkg-dev)
@@ -57,10 +57,10 @@ windows_configure() {
     -DGTest_DIR="$(windows_gtest_prefix)/lib/cmake/GTest"
 }
 
-# The game, kelmoran-replay and the unit tests, then the zip.
+# The game and kelmoran-replay, then the zip.
 windows_build() {
   windows_configure &&
-    cmake --build --preset windows -j"$(nproc)" --target kelmoran kelmoran-replay kelmoran_tests &&
+    cmake --build --preset windows -j"$(nproc)" --target kelmoran kelmoran-replay &&
     (cd build-windows && cpack -G ZIP --config CPackConfig.cmake)
 }
 
@@ -71,80 +71,15 @@ windows_command() {
   ls -l build-windows/kelmoran-*-windows-x64.zip
 }
 
-# --- under Wine ------------------------------------------------------------------------------
-
-# A Wine of its own under the build folder, without the .NET and HTML engines it would
-# otherwise offer to fetch, and quiet on standard error.
-windows_wine_env() {
-  export WINEPREFIX="$PWD/build-windows/wine"
-  export WINEDLLOVERRIDES="mscoree,mshtml="
-  export WINEDEBUG=-all
-  export WINEARCH=win64
-}
-
-# The prefix made once, then a Wine server kept running across the suites: started afresh for
-# each program, Wine takes seconds rather than half of one.
-windows_wine_start() {
-  windows_wine_env
-  if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    DISPLAY='' wineboot --init || return 1
-    wineserver -w
-  fi
-  wineserver -k 2>/dev/null
-  wineserver -w
-  DISPLAY='' wineserver -p
-  # Wine's own services start with the first program and live on with the server; started here
-  # they hold no test's output pipe open, which would keep its reader waiting.
-  DISPLAY='' wine wineboot </dev/null >/dev/null 2>&1
-}
-
-windows_wine_stop() {
-  windows_wine_env
-  wineserver -k 2>/dev/null || true
-}
-
-# The unit tests straight under Wine: one Wine start rather than one per test.
-windows_unit_suite() {
-  windows_wine_env
-  DISPLAY='' wine build-windows/kelmoran_tests.exe
-}
-
-# The Linux checker of kelmoran-replay, with the Windows program under Wine.
-windows_replay_suite() {
-  windows_wine_env
-  local passed=0 failed=0 check
-  local checks=(errors basics)
-  local script
-  for script in tests/replay/scenarios/*.script; do
-    checks+=("scenario $(basename "$script" .script)")
-  done
-  for check in "${checks[@]}"; do
-    # shellcheck disable=SC2086
-    if DISPLAY='' python3 -B tests/replay/check_replay.py --runner wine \
-      build-windows/kelmoran-replay.exe art $check; then
-      passed=$((passed + 1)); echo "passed: $check"
-    else
-      failed=$((failed + 1)); echo "FAILED: $check"
-    fi
-  done
-  echo "$passed passed, $failed failed"
-  [ "$failed" -eq 0 ]
-}
-
-# The screenshot lands in build-windows/e2e-artifacts/; docs/screenshot-windows.png is a copy of it.
-windows_e2e_suite() {
-  windows_wine_env
-  python3 -B tests/e2e/kelmoran_wine_e2e.py --game build-windows/kelmoran.exe \
-    --replay build-windows/kelmoran-replay.exe --art art --artifacts build-windows/e2e-artifacts
-}
+# Everything, the tests too: building them lists their cases under Wine (tools/wine-run, the
+# build's emulator), and ctest runs each there, in prefixes under build-windows/.
+windows_build_all() { windows_build && cmake --build --preset windows -j"$(nproc)"; }
 
 windows_tests() {
   install_packages "${WINDOWS_PACKAGES[@]}"
   run_step windows-libraries windows_libraries || return 0
-  run_step windows-build windows_build || return 0
-  run_step windows-wine windows_wine_start || return 0
-  run_suite windows-unit windows_unit_suite
-  run_suite windows-replay windows_replay_suite
-  run_suite windows-e2e windows_e2e_suite
-  windows_wine_stop
+  run_step windows-build windows_build_all || return 0
+  run_suite windows-unit windows -L unit
+  run_suite windows-replay windows -L replay
+  run_suite windows-e2e windows -L e2e
 }

@@ -1,0 +1,31 @@
+#!/usr/bin/env python3
+"""Counts the tests of one ctest run from the JUnit file it wrote (ctest --output-junit FILE).
+
+Prints "PASSED FAILED SKIPPED" the way ctest totals them: a test skipped by its skip return
+code counts as passed (and as skipped), one that could not run (a missing program or file)
+as failed, a disabled one not at all.
+"""
+import sys
+import xml.etree.ElementTree as ElementTree
+
+
+def counts(path):
+    passed = failed = skipped = 0
+    for case in ElementTree.parse(path).getroot().iter("testcase"):
+        status = case.get("status")
+        reason = case.find("skipped")
+        if status == "run":
+            passed += 1
+        elif status == "notrun" and reason is not None and \
+                reason.get("message", "").startswith("SKIP_RETURN_CODE="):
+            passed += 1
+            skipped += 1
+        elif status != "disabled":
+            failed += 1
+    return passed, failed, skipped
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 2:
+        sys.exit(__doc__)
+    print(*counts(sys.argv[1]))
