@@ -1,7 +1,8 @@
 # End-to-end on Wayland: the real game as a client of a private weston nested in a private Xvfb;
 # one test per check. The sanitized game is checked end to end on X11 only: on Wayland, SDL,
-# libdecor, libwayland-client and Mesa's drivers keep memory they never free at exit.
-if(KELMORAN_SANITIZE)
+# libdecor, libwayland-client and Mesa's drivers keep memory they never free at exit. Wayland is
+# a Linux desktop's: the cross builds leave it out.
+if(KELMORAN_SANITIZE OR CMAKE_CROSSCOMPILING)
   return()
 endif()
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
