@@ -39,7 +39,7 @@ class TApplication {
   void CreateForm(Form*& reference) {
     auto form = std::make_unique<Form>(*this);
     reference = form.get();
-    Adopt(std::move(form));
+    ownedForms_.push_back(std::move(form));
   }
   TForm* MainForm() const { return mainForm_; }
 
@@ -75,7 +75,6 @@ class TApplication {
   void Dispatch(const SDL_Event& event);
 
  private:
-  void Adopt(std::unique_ptr<TForm> form);
   void Register(TForm* form);
   friend class TForm;
   void Unregister(TForm* form);

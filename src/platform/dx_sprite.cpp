@@ -25,32 +25,19 @@ void TSprite::OnContact(TSprite*, bool&) {}
 
 void TSprite::Move(int) {}
 
-bool TSprite::ContactTest(TSprite*) { return true; }
-
 int TSprite::CheckContacts() {
   const TRect own = SpriteRect();
-  // A sprite whose position lies a whole pixel or more beyond these bounds cannot overlap, as
-  // truncation moves a position by less than one; NaN fails the tests and is looked at exactly.
-  const double beyondRight = own.Right + 1.0;
-  const double beyondBottom = own.Bottom + 1.0;
-  const double shortOfLeft = own.Left - 1.0;
-  const double shortOfTop = own.Top - 1.0;
   int contacts = 0;
   bool done = false;
   for (int i = 0; i < engine_.Count() && !done; ++i) {
     TSprite* other = engine_.Items(i);
-    if (other == this || other->X >= beyondRight || other->X + other->Width <= shortOfLeft ||
-        other->Y >= beyondBottom || other->Y + other->Height <= shortOfTop) {
-      continue;
-    }
+    if (other == this) continue;
     const int left = WholePixels(other->X);
     if (!(left < own.Right && Beyond(left, other->Width) > own.Left)) continue;
     const int top = WholePixels(other->Y);
     if (!(top < own.Bottom && Beyond(top, other->Height) > own.Top)) continue;
-    if (ContactTest(other) && other->ContactTest(this)) {
-      ++contacts;
-      OnContact(other, done);
-    }
+    ++contacts;
+    OnContact(other, done);
   }
   return contacts;
 }

@@ -70,7 +70,6 @@ class TSprite : public TObject {
     const int top = WholePixels(Y);
     return TRect{left, top, Beyond(left, Width), Beyond(top, Height)};
   }
-  virtual bool ContactTest(TSprite* other);
 
   // Whole part of a position, truncated toward zero; kept inside int for any value.
   static int WholePixels(double value) {

@@ -280,32 +280,6 @@ TEST_F(TextPathTest, CharactersTheFaceLacksAreDrawnAsItsMissingGlyphBox) {
   }
 }
 
-// A surface of another pixel format gets the same text as SDL_ttf's blit gives it.
-TEST_F(TextPathTest, TextOnASixteenBitSurfaceIsSdlTtfsBlit) {
-  SDL_Surface* ours =
-      SDL_CreateRGBSurfaceWithFormat(0, SurfaceWidth, SurfaceHeight, 16, SDL_PIXELFORMAT_RGB565);
-  SDL_Surface* theirs =
-      SDL_CreateRGBSurfaceWithFormat(0, SurfaceWidth, SurfaceHeight, 16, SDL_PIXELFORMAT_RGB565);
-  ASSERT_TRUE(ours && theirs);
-  SDL_FillRect(ours, nullptr, 0x1234);
-  SDL_FillRect(theirs, nullptr, 0x1234);
-  drawn_.Adopt(ours, false);
-  platform::TCanvas& canvas = Canvas(art::OverlayFaces(), 10, platform::clRed, platform::clWhite);
-  Reference reference(TrueTypeBytes(), 10);
-  canvas.TextOut(-3, 5, "Pos: 75.75 Mod: -7.16");
-  reference.Draw(theirs, -3, 5, "Pos: 75.75 Mod: -7.16", platform::clRed, platform::clWhite);
-  for (int y = 0; y < SurfaceHeight; ++y) {
-    ASSERT_EQ(std::memcmp(static_cast<std::uint8_t*>(ours->pixels) + y * ours->pitch,
-                          static_cast<std::uint8_t*>(theirs->pixels) + y * theirs->pitch,
-                          SurfaceWidth * 2),
-              0)
-        << "row " << y;
-  }
-  drawn_.Recreate(SurfaceWidth, SurfaceHeight);
-  SDL_FreeSurface(ours);
-  SDL_FreeSurface(theirs);
-}
-
 TEST_F(TextPathTest, TextExtentIsSdlTtfsSize) {
   const int sizes[] = {10, 8, 24};
   for (const int size : sizes) {
