@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "form.h"
 
@@ -15,8 +16,22 @@ int TDirectDrawSurface::Width() const { return surface_ ? surface_->w : 0; }
 
 int TDirectDrawSurface::Height() const { return surface_ ? surface_->h : 0; }
 
+// Plain stores rather than SDL_FillRect, whose stores bypass the cache: the tiles drawn next
+// over nearly every pixel would have to fetch the lines back.
 void TDirectDrawSurface::Fill(std::uint32_t color) {
-  if (surface_) SDL_FillRect(surface_, nullptr, color);
+  if (!surface_) return;
+  const SDL_Rect& clip = surface_->clip_rect;
+  const bool sameBytes = (color & 0xFF) * 0x01010101u == color;
+  for (int y = clip.y; y < clip.y + clip.h; ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface_->pixels) +
+                                                 static_cast<std::ptrdiff_t>(y) * surface_->pitch) +
+                clip.x;
+    if (sameBytes) {
+      std::memset(row, static_cast<int>(color & 0xFF), static_cast<std::size_t>(clip.w) * 4);
+    } else {
+      std::fill_n(row, clip.w, color);
+    }
+  }
 }
 
 std::uint32_t TDirectDrawSurface::Pixel(int x, int y) const {

@@ -548,11 +548,18 @@ def shows_replay_frame(session, replay, size, what):
     name = f"replay-{what.replace(' ', '-')}"
     expected = replay_frame(replay, f"resize {width} {height}\ntick\n", session.artifacts, name)
     deadline = time.monotonic() + REPAINT_TIMEOUT
+    live = None
     while True:
-        live = session.display.window_image(session.window, width, height)
+        try:
+            live = session.display.window_image(session.window, width, height)
+        except x11.XError:
+            pass  # not mapped again yet
         if live == expected:
             return
         if time.monotonic() > deadline:
+            if live is None:
+                raise CheckFailed(f"{what}: the window cannot be read after "
+                                  f"{REPAINT_TIMEOUT:g} s")
             live.save_png(os.path.join(session.artifacts, name + "-live.png"))
             wrong = differences(live, expected, Box(0, 0, width - 1, height - 1))
             raise CheckFailed(f"{what}: after {REPAINT_TIMEOUT:g} s the window does not show the "
@@ -582,8 +589,8 @@ def check_uncover_shows_right_picture(session, replay):
                                  env=session.env(), stdout=subprocess.DEVNULL,
                                  stderr=subprocess.DEVNULL)
         try:
-            wait_until(lambda: session.xdotool("search", "--onlyvisible", "--pid",
-                                               str(cover.pid))[1] or None,
+            wait_until(lambda: session.xdotool("search", "--onlyvisible", "--classname",
+                                               "xmessage")[1] or None,
                        "the covering window to appear", 10)
             time.sleep(0.3)
         finally:
