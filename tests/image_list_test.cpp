@@ -148,7 +148,6 @@ TEST_F(PictureDrawingTest, PatternsThePictureDoesNotHaveDrawNothing) {
 
 TEST_F(PictureDrawingTest, NothingIsDrawnBeforeThePictureIsSetUp) {
   TPictureCollectionItem& late = list.Add("Late", BmpBytes(8, 8, Coded));
-  EXPECT_FALSE(late.IsSetUp());
   late.Draw(draw.Surface(), 0, 0, 0);
   EXPECT_EQ(At(0, 0), Backdrop);
   draw.Initialize();

@@ -57,12 +57,11 @@ void TMainForm::ApplyStoredDefinition() {
   OnKeyDown = [this](TObject* s, std::uint16_t& k, platform::TShiftState sh) { DrawKeyDown(s, k, sh); };
   OnKeyUp = [this](TObject* s, std::uint16_t& k, platform::TShiftState sh) { DrawKeyUp(s, k, sh); };
 
-  // AutoInitialize and WaitVBlank have no effect here: the surface is initialized by
-  // FormCreate alone, and the window shows a frame when it is presented.
+  // AutoInitialize, WaitVBlank and Center have no effect here: the surface is initialized by
+  // FormCreate alone, a frame is shown when it is presented, and always centred.
   Draw.AutoSize = d.DrawAutoSize;
   Draw.SurfaceWidth = d.DrawSurfaceWidth;
   Draw.SurfaceHeight = d.DrawSurfaceHeight;
-  Draw.Center = d.DrawCenter;
   Draw.Surface().DefaultFont.Faces = art::OverlayFaces();
   Draw.OnInitialize = [this](TObject* s) { DrawInitialize(s); };
   Draw.OnKeyDown = OnKeyDown;

@@ -31,7 +31,6 @@ class TApplication {
   static void UseHeadlessVideo();
 
   // The name the system shows for the program (on X11 the window class).
-  const std::string& Title() const { return title_; }
   void SetTitle(std::string title);
 
   // Creates a form owned by the application; the first one created is the main form.

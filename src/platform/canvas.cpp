@@ -63,11 +63,10 @@ class TCanvas::TTextRenderer {
   const TBitmapFace& FaceFor(const TFont& font) {
     const TFontStyles style = font.Style & (fsBold | fsItalic);
     for (const TBitmapFace& face : font.Faces) {
-      if (face.Size != font.Size || face.PixelsPerInch != font.PixelsPerInch ||
-          face.Style != style) {
-        continue;
+      if (face.Size == font.Size && face.PixelsPerInch == font.PixelsPerInch &&
+          face.Style == style) {
+        return face;
       }
-      return face;
     }
     throw EPlatformError("the canvas font has no face of " + std::to_string(font.Size) + " points" +
                          ((style & fsBold) ? " bold" : "") + ((style & fsItalic) ? " italic" : ""));
@@ -202,22 +201,18 @@ class TCanvas::TTextRenderer {
   std::array<std::uint32_t, 256> shades_{};
 };
 
-TCanvas::TCanvas(TDirectDrawSurface& surface) : surface_(surface) {}
+TCanvas::TCanvas(TDirectDrawSurface& surface)
+    : surface_(surface), renderer_(std::make_unique<TTextRenderer>()) {}
 
 TCanvas::~TCanvas() = default;
 
-TCanvas::TTextRenderer& TCanvas::Renderer() {
-  if (!renderer_) renderer_ = std::make_unique<TTextRenderer>();
-  return *renderer_;
-}
-
 TSize TCanvas::TextExtent(std::string_view text) {
-  return Renderer().Extent(Renderer().FaceFor(Font), text);
+  return renderer_->Extent(renderer_->FaceFor(Font), text);
 }
 
 void TCanvas::TextOut(int x, int y, std::string_view text) {
   if (text.empty() || !surface_.Handle()) return;
-  Renderer().Draw(Renderer().FaceFor(Font), surface_.Handle(), x, y, text, Font.Color, Brush.Color);
+  renderer_->Draw(renderer_->FaceFor(Font), surface_.Handle(), x, y, text, Font.Color, Brush.Color);
 }
 
 }  // namespace platform

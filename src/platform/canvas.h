@@ -60,7 +60,6 @@ class TCanvas {
 
  private:
   class TTextRenderer;
-  TTextRenderer& Renderer();
 
   TDirectDrawSurface& surface_;
   std::unique_ptr<TTextRenderer> renderer_;

@@ -16,21 +16,18 @@ int TDirectDrawSurface::Width() const { return surface_ ? surface_->w : 0; }
 
 int TDirectDrawSurface::Height() const { return surface_ ? surface_->h : 0; }
 
-// Plain stores rather than SDL_FillRect, whose stores bypass the cache: the tiles drawn next
-// over nearly every pixel would have to fetch the lines back.
+// A fill of equal bytes, as the game's black, is a memset per row: SDL_FillRect's stores bypass
+// the cache, and the tiles drawn next over nearly every pixel would fetch each line back.
 void TDirectDrawSurface::Fill(std::uint32_t color) {
   if (!surface_) return;
   const SDL_Rect& clip = surface_->clip_rect;
-  const bool sameBytes = (color & 0xFF) * 0x01010101u == color;
-  for (int y = clip.y; y < clip.y + clip.h; ++y) {
-    auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface_->pixels) +
-                                                 static_cast<std::ptrdiff_t>(y) * surface_->pitch) +
-                clip.x;
-    if (sameBytes) {
-      std::memset(row, static_cast<int>(color & 0xFF), static_cast<std::size_t>(clip.w) * 4);
-    } else {
-      std::fill_n(row, clip.w, color);
-    }
+  if ((color & 0xFF) * 0x01010101u != color) {
+    SDL_FillRect(surface_, nullptr, color);
+    return;
+  }
+  auto* row = static_cast<std::uint8_t*>(surface_->pixels) + clip.y * surface_->pitch + clip.x * 4;
+  for (int y = 0; y < clip.h; ++y, row += surface_->pitch) {
+    std::memset(row, static_cast<int>(color & 0xFF), static_cast<std::size_t>(clip.w) * 4);
   }
 }
 
@@ -86,10 +83,6 @@ TDXDrawLink::~TDXDrawLink() {
 
 void TDXDraw::Initialize() {
   initialized_ = false;
-  if (AutoSize) {
-    SurfaceWidth = Width();
-    SurfaceHeight = Height();
-  }
   RecreateSurface();
   SetUpLinks();
   lost_ = false;
@@ -120,8 +113,6 @@ bool TDXDraw::CanDraw() {
 
 void TDXDraw::Resized() {
   if (!initialized_ || !AutoSize) return;
-  SurfaceWidth = Width();
-  SurfaceHeight = Height();
   try {
     RecreateSurface();
   } catch (const EPlatformError&) {
@@ -130,7 +121,8 @@ void TDXDraw::Resized() {
 }
 
 void TDXDraw::RecreateSurface() {
-  surface_.Recreate(AutoSize ? Width() : SurfaceWidth, AutoSize ? Height() : SurfaceHeight);
+  if (AutoSize) SurfaceWidth = Width(), SurfaceHeight = Height();
+  surface_.Recreate(SurfaceWidth, SurfaceHeight);
   shownFrame_.Forget();
 }
 
@@ -143,11 +135,7 @@ void TDXDraw::Flip() {
     return;
   }
   SDL_Surface* back = surface_.Handle();
-  SDL_Rect place{0, 0, back->w, back->h};
-  if (Center) {
-    place.x = (target->w - back->w) / 2;
-    place.y = (target->h - back->h) / 2;
-  }
+  SDL_Rect place{(target->w - back->w) / 2, (target->h - back->h) / 2, back->w, back->h};
   if (!shownFrame_.Record(*back, *target, place)) return;
   SDL_BlitSurface(back, nullptr, target, &place);
   SDL_UpdateWindowSurface(window);

@@ -74,8 +74,6 @@ class TDXDraw : public TControl {
   bool AutoSize = true;
   int SurfaceWidth = 0;
   int SurfaceHeight = 0;
-  // A back surface of another size than the window is shown unscaled and centred.
-  bool Center = true;
   TNotifyEvent OnInitialize;
 
   // A black back surface; then the linked components set up; then OnInitialize. Throws
@@ -84,7 +82,8 @@ class TDXDraw : public TControl {
   bool Initialized() const { return initialized_; }
   // Whether the back surface may be drawn on now; lost surfaces are restored first.
   bool CanDraw();
-  // Shows the back surface in the window, unless the window shows just that picture already.
+  // Shows the back surface in the window, unscaled and centred, unless the window shows just
+  // that picture already.
   void Flip();
   // The system took the surfaces away; the next CanDraw restores them.
   void LoseSurfaces() { lost_ = true; }

@@ -40,18 +40,17 @@ class TPictureCollectionItem {
   int Height() const;
   int PatternCount() const;
   TRect PatternRect(int pattern) const;
+  // The pattern size; a size of 0 or less is the whole picture's.
+  int EffectivePatternWidth() const { return PatternWidth > 0 ? PatternWidth : Width(); }
+  int EffectivePatternHeight() const { return PatternHeight > 0 ? PatternHeight : Height(); }
 
   // Converts the picture to the surface's pixel format with its colour key.
   void SetUp(const TDirectDrawSurface& surface);
-  bool IsSetUp() const { return converted_ != nullptr; }
   // Draws one pattern with its top-left corner at (x, y), clipped to the surface; patterns the
   // picture does not have draw nothing.
   void Draw(TDirectDrawSurface& dest, int x, int y, int pattern) const;
 
  private:
-  int EffectivePatternWidth() const { return PatternWidth > 0 ? PatternWidth : Width(); }
-  int EffectivePatternHeight() const { return PatternHeight > 0 ? PatternHeight : Height(); }
-
   SDL_Surface* picture_ = nullptr;
   SDL_Surface* converted_ = nullptr;
 };

@@ -45,8 +45,8 @@ int TSprite::CheckContacts() {
 void TImageSprite::SetImage(TPictureCollectionItem* image) {
   image_ = image;
   if (!image_) return;
-  Width = image_->PatternWidth > 0 ? image_->PatternWidth : image_->Width();
-  Height = image_->PatternHeight > 0 ? image_->PatternHeight : image_->Height();
+  Width = image_->EffectivePatternWidth();
+  Height = image_->EffectivePatternHeight();
 }
 
 void TImageSprite::Move(int count) {
@@ -68,11 +68,9 @@ int TImageSprite::CurrentPattern() const { return Beyond(FirstFrame, WholePixels
 
 void TImageSprite::DrawFrame() {
   if (!image_ || !Engine().Surface) return;
-  const int patternWidth = image_->PatternWidth > 0 ? image_->PatternWidth : image_->Width();
-  const int patternHeight = image_->PatternHeight > 0 ? image_->PatternHeight : image_->Height();
   const TRect rect = SpriteRect();
-  image_->Draw(*Engine().Surface, Beyond(rect.Left, (Width - patternWidth) / 2),
-               Beyond(rect.Top, (Height - patternHeight) / 2), CurrentPattern());
+  image_->Draw(*Engine().Surface, Beyond(rect.Left, (Width - image_->EffectivePatternWidth()) / 2),
+               Beyond(rect.Top, (Height - image_->EffectivePatternHeight()) / 2), CurrentPattern());
 }
 
 }  // namespace platform

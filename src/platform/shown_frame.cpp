@@ -16,15 +16,12 @@ bool Holds(const SDL_Surface& window, const SDL_Surface& frame, const SDL_Rect& 
       place.x + frame.w > window.w || place.y + frame.h > window.h) {
     return false;
   }
-  const std::size_t bytesPerPixel = frame.format->BytesPerPixel;
-  const auto rowBytes = static_cast<std::size_t>(frame.w) * bytesPerPixel;
-  for (int y = 0; y < frame.h; ++y) {
-    const auto* shown = static_cast<const unsigned char*>(window.pixels) +
-                        static_cast<std::size_t>(place.y + y) * window.pitch +
-                        static_cast<std::size_t>(place.x) * bytesPerPixel;
-    const auto* drawn = static_cast<const unsigned char*>(frame.pixels) +
-                        static_cast<std::size_t>(y) * frame.pitch;
-    if (std::memcmp(shown, drawn, rowBytes) != 0) return false;
+  const std::size_t pixel = frame.format->BytesPerPixel;
+  const auto* shown = static_cast<const unsigned char*>(window.pixels) +
+                      static_cast<std::ptrdiff_t>(place.y) * window.pitch + place.x * pixel;
+  const auto* drawn = static_cast<const unsigned char*>(frame.pixels);
+  for (int y = 0; y < frame.h; ++y, shown += window.pitch, drawn += frame.pitch) {
+    if (std::memcmp(shown, drawn, static_cast<std::size_t>(frame.w) * pixel) != 0) return false;
   }
   return true;
 }
