@@ -290,11 +290,11 @@ TEST(SurfaceSetUpFaultTest, AReplaySessionThatCannotStartLeavesNoMainForm) {
   std::ostringstream out;
   {
     const RefusedBackSurfaces refused;
-    EXPECT_THROW(kelmoran_replay::TReplaySession(HeadlessApplication(), out), std::runtime_error);
+    EXPECT_THROW(kelmoran_replay::ReplaySession(HeadlessApplication(), out), std::runtime_error);
   }
   EXPECT_EQ(main_f::MainForm, nullptr);
   {
-    kelmoran_replay::TReplaySession session(HeadlessApplication(), out);
+    kelmoran_replay::ReplaySession session(HeadlessApplication(), out);
     EXPECT_EQ(main_f::MainForm, &session.Form());
   }
   EXPECT_EQ(main_f::MainForm, nullptr);

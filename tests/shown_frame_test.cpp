@@ -46,7 +46,7 @@ class ShownFrameTest : public testing::Test {
 };
 
 TEST_F(ShownFrameTest, OnlyAFrameTheWindowDoesNotShowIsShown) {
-  platform::TShownFrame shown;
+  platform::ShownFrame shown;
   SDL_Surface* window = Window(20, 10);
   SDL_Surface* replaced = Window(20, 10);
   SDL_Surface* other = Window(20, 10, SDL_PIXELFORMAT_ARGB8888);

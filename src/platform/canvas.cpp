@@ -58,7 +58,7 @@ char32_t NextCodePoint(const unsigned char*& at, const unsigned char* end) {
 // Lays text out from the font's bitmap face and writes it through the 256 shades from the
 // brush colour to the font colour. Lines and coverage live in buffers kept between frames, so
 // drawing the same kind of text again allocates nothing.
-class TCanvas::TTextRenderer {
+class TCanvas::TextRenderer {
  public:
   const TBitmapFace& FaceFor(const TFont& font) {
     const TFontStyles style = font.Style & (fsBold | fsItalic);
@@ -87,16 +87,16 @@ class TCanvas::TTextRenderer {
   }
 
  private:
-  struct TPlaced {
+  struct PlacedGlyph {
     const TBitmapGlyph* Glyph;
     int X;  // whole pixels of the pen
   };
-  struct TLine {
+  struct TextLine {
     int Width = 0;
     int Height = 0;
     int XStart = 0;
     int YStart = 0;
-    std::vector<TPlaced> Glyphs;
+    std::vector<PlacedGlyph> Glyphs;
   };
 
   static const TBitmapGlyph& GlyphOf(const TBitmapFace& face, char32_t point) {
@@ -118,7 +118,7 @@ class TCanvas::TTextRenderer {
       const TBitmapGlyph& glyph = GlyphOf(face, NextCodePoint(at, end));
       const int penX = FloorPixels(x);
       x += glyph.Advance;
-      line_.Glyphs.push_back(TPlaced{&glyph, penX});
+      line_.Glyphs.push_back(PlacedGlyph{&glyph, penX});
       const int left = penX + glyph.BoxLeft;
       const int top = face.Ascent - glyph.BoxTop;
       minX = std::min(minX, left);
@@ -138,7 +138,7 @@ class TCanvas::TTextRenderer {
     const int width = line_.Width;
     const int height = line_.Height;
     coverage_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
-    for (const TPlaced& placed : line_.Glyphs) {
+    for (const PlacedGlyph& placed : line_.Glyphs) {
       const TBitmapGlyph& glyph = *placed.Glyph;
       const int left = line_.XStart + placed.X + glyph.Left;
       const int top = line_.YStart + glyph.Top;
@@ -193,7 +193,7 @@ class TCanvas::TTextRenderer {
     }
   }
 
-  TLine line_;
+  TextLine line_;
   std::vector<std::uint8_t> coverage_;
   bool shadesSet_ = false;
   TColor fore_ = 0;
@@ -202,7 +202,7 @@ class TCanvas::TTextRenderer {
 };
 
 TCanvas::TCanvas(TDirectDrawSurface& surface)
-    : surface_(surface), renderer_(std::make_unique<TTextRenderer>()) {}
+    : surface_(surface), renderer_(std::make_unique<TextRenderer>()) {}
 
 TCanvas::~TCanvas() = default;
 

@@ -59,10 +59,10 @@ class TCanvas {
   void TextOut(int x, int y, std::string_view text);
 
  private:
-  class TTextRenderer;
+  class TextRenderer;
 
   TDirectDrawSurface& surface_;
-  std::unique_ptr<TTextRenderer> renderer_;
+  std::unique_ptr<TextRenderer> renderer_;
 };
 
 }  // namespace platform

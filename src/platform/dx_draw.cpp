@@ -63,21 +63,21 @@ void TDirectDrawSurface::Recreate(int width, int height) {
 TDXDraw::TDXDraw(TForm& owner) : TControl(owner) {}
 
 TDXDraw::~TDXDraw() {
-  for (TDXDrawLink* link : links_) link->linkedTo_ = nullptr;
+  for (SurfaceLink* link : links_) link->linkedTo_ = nullptr;
 }
 
-void TDXDraw::AddLink(TDXDrawLink* link) {
+void TDXDraw::AddLink(SurfaceLink* link) {
   if (link->linkedTo_) link->linkedTo_->RemoveLink(link);
   link->linkedTo_ = this;
   links_.push_back(link);
 }
 
-void TDXDraw::RemoveLink(TDXDrawLink* link) {
+void TDXDraw::RemoveLink(SurfaceLink* link) {
   std::erase(links_, link);
   if (link->linkedTo_ == this) link->linkedTo_ = nullptr;
 }
 
-TDXDrawLink::~TDXDrawLink() {
+SurfaceLink::~SurfaceLink() {
   if (linkedTo_) linkedTo_->RemoveLink(this);
 }
 
@@ -91,7 +91,7 @@ void TDXDraw::Initialize() {
 }
 
 void TDXDraw::SetUpLinks() {
-  for (TDXDrawLink* link : links_) link->SurfaceInitialized(*this);
+  for (SurfaceLink* link : links_) link->SurfaceInitialized(*this);
 }
 
 bool TDXDraw::Restore() {

@@ -48,15 +48,15 @@ class TDXDraw;
 
 // A component that sets itself up when the drawing surface is initialized or restored. Linked
 // by TDXDraw::AddLink; whichever of the two goes first undoes the link.
-class TDXDrawLink {
+class SurfaceLink {
  public:
-  TDXDrawLink() = default;
-  TDXDrawLink(const TDXDrawLink&) = delete;
-  TDXDrawLink& operator=(const TDXDrawLink&) = delete;
+  SurfaceLink() = default;
+  SurfaceLink(const SurfaceLink&) = delete;
+  SurfaceLink& operator=(const SurfaceLink&) = delete;
   virtual void SurfaceInitialized(TDXDraw& draw) = 0;
 
  protected:
-  ~TDXDrawLink();
+  ~SurfaceLink();
 
  private:
   friend class TDXDraw;
@@ -90,8 +90,8 @@ class TDXDraw : public TControl {
 
   TDirectDrawSurface& Surface() { return surface_; }
 
-  void AddLink(TDXDrawLink* link);
-  void RemoveLink(TDXDrawLink* link);
+  void AddLink(SurfaceLink* link);
+  void RemoveLink(SurfaceLink* link);
   void Resized() override;
   // The window lost its picture (uncovered, restored, its canvas reset): shows the back surface
   // again at once.
@@ -103,8 +103,8 @@ class TDXDraw : public TControl {
   void RecreateSurface();
 
   TDirectDrawSurface surface_;
-  TShownFrame shownFrame_;
-  std::vector<TDXDrawLink*> links_;
+  ShownFrame shownFrame_;
+  std::vector<SurfaceLink*> links_;
   bool initialized_ = false;
   bool lost_ = false;
 };

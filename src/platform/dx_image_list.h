@@ -56,7 +56,7 @@ class TPictureCollectionItem {
 };
 
 // A named list of pictures, set up when its drawing surface initializes.
-class TDXImageList : public TObject, private TDXDrawLink {
+class TDXImageList : public TObject, private SurfaceLink {
  public:
   explicit TDXImageList(TDXDraw& draw);
 

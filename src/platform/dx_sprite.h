@@ -42,7 +42,7 @@ class TSpriteEngine {
 };
 
 // The component form of the sprite container; it draws on its drawing surface's back surface.
-class TDXSpriteEngine : public TObject, private TDXDrawLink {
+class TDXSpriteEngine : public TObject, private SurfaceLink {
  public:
   explicit TDXSpriteEngine(TDXDraw& draw);
   TSpriteEngine Engine;

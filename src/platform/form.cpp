@@ -193,9 +193,9 @@ void TForm::HandleEvent(const SDL_Event& event) {
       break;
     case SDL_SYSWMEVENT:
       switch (KeyboardGrabChange(event, window_)) {
-        case TKeyboardGrab::TakenAway: FocusLost(); break;
-        case TKeyboardGrab::GivenBack: application_.SetActive(true); break;
-        case TKeyboardGrab::Unchanged: break;
+        case KeyboardGrab::TakenAway: FocusLost(); break;
+        case KeyboardGrab::GivenBack: application_.SetActive(true); break;
+        case KeyboardGrab::Unchanged: break;
       }
       break;
     default:

@@ -28,7 +28,7 @@ bool Holds(const SDL_Surface& window, const SDL_Surface& frame, const SDL_Rect& 
 
 }  // namespace
 
-bool TShownFrame::Record(const SDL_Surface& frame, const SDL_Surface& window,
+bool ShownFrame::Record(const SDL_Surface& frame, const SDL_Surface& window,
                          const SDL_Rect& place) {
   const bool same = recorded_ && &window == window_ && window.w == windowWidth_ &&
                     window.h == windowHeight_ && !SDL_MUSTLOCK(&window) &&
@@ -40,6 +40,6 @@ bool TShownFrame::Record(const SDL_Surface& frame, const SDL_Surface& window,
   return !same;
 }
 
-void TShownFrame::Forget() { recorded_ = false; }
+void ShownFrame::Forget() { recorded_ = false; }
 
 }  // namespace platform

@@ -8,7 +8,7 @@ namespace platform {
 // Whether a window already shows a frame, so that a frame just like the last one need not be
 // shown again: showing costs far more than comparing, as the display server copies every pixel.
 // The window's surface still holds the pixels it last showed, so they are compared there.
-class TShownFrame {
+class ShownFrame {
  public:
   // True when the frame is to be shown at place in the window's surface: its pixels differ
   // from those there, or the window has lost its picture since (Forget, another surface or

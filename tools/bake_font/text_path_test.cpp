@@ -46,14 +46,14 @@ std::span<const std::byte> TrueTypeBytes() {
 // Faces of other sizes, rasterized here as the build rasterizes the game's; each is kept for
 // the whole run, as the canvas keeps pointing at the face it drew with.
 std::span<const platform::TBitmapFace> BakedFaces(int size) {
-  struct TKept {
-    platform::TBakedFace Baked;
+  struct KeptFace {
+    platform::BakedFace Baked;
     platform::TBitmapFace Face;
   };
-  static std::map<int, TKept> kept;
+  static std::map<int, KeptFace> kept;
   auto found = kept.find(size);
   if (found == kept.end()) {
-    TKept made{platform::BakeFace(TrueTypeBytes(), size, 96, platform::fsBold,
+    KeptFace made{platform::BakeFace(TrueTypeBytes(), size, 96, platform::fsBold,
                                   platform::LatinCharacters()),
                {}};
     found = kept.emplace(size, std::move(made)).first;
