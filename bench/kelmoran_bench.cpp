@@ -1,11 +1,10 @@
-// Frame costs of the game on the headless back surface, each beside the cost of copying that
-// surface once, so the ratios hold on any machine.
+// Frame costs of the game on the headless back surface: the tick, and how it grows with the
+// number of NPCs.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,7 +19,6 @@ namespace {
 
 constexpr int FrameWidth = 475;
 constexpr int FrameHeight = 264;
-constexpr std::size_t FrameBytes = std::size_t{FrameWidth} * FrameHeight * 4;
 // The hero walks right from here; the rows it walks on and the one below stay free of NPCs,
 // so it never meets one and the roster keeps its size.
 constexpr int HeroStartColumn = 20;
@@ -80,17 +78,6 @@ std::unique_ptr<main_f::TMainForm> NewGame(int npcs) {
 
 void Tick(main_f::TMainForm& form) { form.DrawTimerTimer(&form.DrawTimer, 1); }
 
-void BM_Memcpy(benchmark::State& state) {
-  std::vector<std::uint8_t> from(FrameBytes, 0x5A);
-  std::vector<std::uint8_t> to(FrameBytes);
-  for (auto _ : state) {
-    std::memcpy(to.data(), from.data(), FrameBytes);
-    benchmark::DoNotOptimize(to.data());
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * FrameBytes));
-}
-
 void RunTicks(benchmark::State& state, main_f::TMainForm& form) {
   int lap = 0;
   for (auto _ : state) {
@@ -112,12 +99,6 @@ void BM_Tick(benchmark::State& state) {
     return;
   }
   RunTicks(state, *form);
-}
-
-void BM_View(benchmark::State& state) {
-  auto form = NewGame(2);
-  Tick(*form);
-  for (auto _ : state) form->DrawView();
 }
 
 void BM_Scaling(benchmark::State& state) {
@@ -150,9 +131,7 @@ void BM_TickAllocations(benchmark::State& state) {
       ticks ? static_cast<double>(allocations) / static_cast<double>(ticks) : 0.0;
 }
 
-BENCHMARK(BM_Memcpy);
 BENCHMARK(BM_Tick);
-BENCHMARK(BM_View);
 BENCHMARK(BM_Scaling)->Arg(2)->Arg(100)->Arg(1000)->Arg(10000);
 BENCHMARK(BM_TickAllocations)->Iterations(8);
 

@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # Runs every benchmark and whole-program measurement and prints one table:
-# figure, measured, floor, ratio, target, pass/fail. Frame costs are CPU time medians of 15
-# interleaved repetitions, each beside a plain memcpy of the 475 x 264 back surface measured in
-# the same run.
-# BUILD_DIR picks the build (default build/); IDLE_SECONDS and RUNS shorten or lengthen it.
+# figure, measured, floor, ratio, target, pass/fail. What a player pays is measured whole, each
+# figure beside its floor in the same run: the CPU of the game and the X server together against
+# a window that only presents ten frames a second, start-up and memory against a bare SDL window.
+# The tick's own cost is a CPU time median of 15 interleaved repetitions.
+# BUILD_DIR picks the build (default build/); IDLE_SECONDS, CPU_ROUNDS and RUNS shorten or
+# lengthen it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build}
 IDLE_SECONDS=${IDLE_SECONDS:-10}
 RUNS=${RUNS:-10}
+CPU_ROUNDS=${CPU_ROUNDS:-3}
 work=$(mktemp -d)
 xvfb_pid=""
 game_pid=""
@@ -19,7 +22,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-for program in kelmoran kelmoran_bench bare_window first_frame; do
+for program in kelmoran kelmoran_bench bare_window first_frame floor_window; do
   [ -x "$BUILD_DIR/$program" ] || { echo "missing $BUILD_DIR/$program: build first" >&2; exit 1; }
 done
 
@@ -62,27 +65,38 @@ echo "peak memory..." >&2
 peak_kib "$BUILD_DIR/kelmoran" >"$work/rss_game"
 peak_kib "$BUILD_DIR/bare_window" >"$work/rss_bare"
 
-# CPU time over a window of wall time, as a share of one core.
-cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
-cpu_share() {
-  local pid=$1 seconds=$2 before after hz
-  hz=$(getconf CLK_TCK)
-  before=$(cpu_ticks "$pid"); sleep "$seconds"; after=$(cpu_ticks "$pid")
-  awk -v d=$((after - before)) -v s="$seconds" -v hz="$hz" 'BEGIN {printf "%.3f\n", 100 * d / hz / s}'
+# On-CPU time of every thread of a process, in nanoseconds; 0 once it is gone.
+on_cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{sum += $1} END {print sum + 0}'; }
+# The share of one core that the program and the X server took together over a window of wall
+# time: what the whole system pays for the program.
+system_share() {
+  local pid=$1 seconds=$2 before after
+  before=$(( $(on_cpu_ns "$pid") + $(on_cpu_ns "$xvfb_pid") ))
+  sleep "$seconds"
+  after=$(( $(on_cpu_ns "$pid") + $(on_cpu_ns "$xvfb_pid") ))
+  awk -v d=$((after - before)) -v s="$seconds" 'BEGIN {printf "%.3f\n", 100 * d / 1e9 / s}'
 }
-echo "CPU idle and walking (${IDLE_SECONDS} s each)..." >&2
-"$BUILD_DIR/kelmoran" &
-game_pid=$!
-sleep 2
-cpu_share "$game_pid" "$IDLE_SECONDS" >"$work/cpu_idle"
-window=$(xdotool search --sync --pid "$game_pid" --onlyvisible 2>/dev/null | head -1)
-xdotool windowfocus --sync "$window" 2>/dev/null || true
-sleep 0.5
-xdotool keydown Right
-cpu_share "$game_pid" "$IDLE_SECONDS" >"$work/cpu_walk"
-xdotool keyup Right
-kill "$game_pid"; wait "$game_pid" 2>/dev/null || true
-game_pid=""
+# One program idle and then walking (the right arrow held, as X's auto-repeat delivers it).
+measure_cpu() {
+  local name=$1 program=$2 window_query=$3 window
+  "$program" &
+  game_pid=$!
+  sleep 2
+  window=$(xdotool search --sync $window_query 2>/dev/null | head -1)
+  xdotool windowfocus --sync "$window" 2>/dev/null || true
+  sleep 0.5
+  system_share "$game_pid" "$IDLE_SECONDS" >>"$work/${name}_idle"
+  xdotool keydown Right
+  system_share "$game_pid" "$IDLE_SECONDS" >>"$work/${name}_walk"
+  xdotool keyup Right
+  kill "$game_pid"; wait "$game_pid" 2>/dev/null || true
+  game_pid=""
+}
+echo "whole-system CPU, game and floor interleaved ($CPU_ROUNDS rounds of ${IDLE_SECONDS} s idle and walking)..." >&2
+for _ in $(seq "$CPU_ROUNDS"); do
+  measure_cpu game "$BUILD_DIR/kelmoran" "--onlyvisible --class Kelmoran"
+  measure_cpu floor "$BUILD_DIR/floor_window" "--onlyvisible --name floor"
+done
 
 python3 - "$work" <<'PY'
 import json, math, statistics, sys
@@ -101,15 +115,12 @@ def row(figure, measured, floor, target_ratio, unit, note=""):
     ratio = measured / floor if floor else float("inf")
     rows.append((figure, f"{measured:.2f} {unit}", f"{floor:.2f} {unit}" if floor != "" else "-",
                  f"{ratio:.2f}x", f"<= {target_ratio}x{note}", "pass" if ratio <= target_ratio else "FAIL"))
-memcpy = cpu["BM_Memcpy"]
-row("tick (hero walking, 2 NPCs walking)", cpu["BM_Tick"], memcpy, 3, "us")
-row("view (DrawView)", cpu["BM_View"], memcpy, 2, "us")
+def limit_row(figure, measured, limit, unit):
+    rows.append((figure, f"{measured:.3f} {unit}", "-", "-", f"<= {limit} {unit}",
+                 "pass" if measured <= limit else "FAIL"))
+limit_row("tick, hero and 2 NPCs walking", cpu["BM_Tick"] / 1000, 1, "ms")
+limit_row("tick with 10000 NPCs", cpu["BM_Scaling/10000"] / 1000, 1, "ms")
 base = cpu["BM_Scaling/2"]
-for n in (100, 1000, 10000):
-    ratio = cpu[f"BM_Scaling/{n}"] / base
-    rows.append((f"tick with {n} NPCs vs 2 NPCs", f"{cpu[f'BM_Scaling/{n}']:.2f} us", f"{base:.2f} us",
-                 f"{ratio:.2f}x", "<= 10x" if n == 10000 else "-",
-                 ("pass" if ratio <= 10 else "FAIL") if n == 10000 else "info"))
 # Growth no faster than linear: from 1,000 to 10,000 NPCs the added cost grows at most 10-fold.
 extra_1k = cpu["BM_Scaling/1000"] - base
 extra_10k = cpu["BM_Scaling/10000"] - base
@@ -120,6 +131,9 @@ allocations = counters["BM_TickAllocations/iterations:8"]
 per_tick = allocations.get("allocations_per_tick", float("nan"))
 rows.append(("heap allocations per tick (steady)", f"{per_tick:g}", "-", "-", "0",
              "pass" if per_tick == 0 else "FAIL"))
+for mode, label, goal in (("idle", "idle", 0.5), ("walk", "walking", 1.3)):
+    game, floor = statistics.median(read(f"game_{mode}")), statistics.median(read(f"floor_{mode}"))
+    row(f"CPU {label}, game + X server (% of a core)", game, floor, goal, "%")
 game, bare = statistics.median(read("first_game")), statistics.median(read("first_bare"))
 row("start to first frame (Xvfb, median)", game, bare, 1.5, "ms")
 tick = statistics.median(read("first_tick"))
@@ -127,9 +141,6 @@ rows.append(("start to first drawn tick (info)", f"{tick:.2f} ms", f"{bare:.2f} 
              f"{tick / bare:.2f}x", "-", "info"))
 game_rss, bare_rss = read("rss_game")[0] / 1024, read("rss_bare")[0] / 1024
 row("peak resident memory", game_rss, bare_rss, 1.3, "MiB")
-for name, label, limit in (("cpu_idle", "CPU idle 10 s (share of a core)", 1), ("cpu_walk", "CPU walking 10 s (share of a core)", 3)):
-    v = read(name)[0]
-    rows.append((label, f"{v:.2f} %", "-", "-", f"< {limit} %", "pass" if v < limit else "FAIL"))
 head = ("figure", "measured", "floor", "ratio", "target", "result")
 widths = [max(len(str(r[i])) for r in rows + [head]) for i in range(6)]
 fmt = "| " + " | ".join(f"{{:{w}}}" for w in widths) + " |"

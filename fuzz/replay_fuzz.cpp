@@ -34,21 +34,21 @@ bool WithinBudget(std::string_view script) {
   while (start < script.size()) {
     std::size_t end = script.find('\n', start);
     if (end == std::string_view::npos) end = script.size();
-    const kelmoran_replay::TParsedLine parsed = kelmoran_replay::ParseLine(script.substr(start, end - start));
+    const kelmoran_replay::ParsedLine parsed = kelmoran_replay::ParseLine(script.substr(start, end - start));
     start = end + 1;
     // The run stops at the first bad line.
     if (parsed.Bad()) break;
     if (!parsed.Command) continue;
-    const kelmoran_replay::TCommand& command = *parsed.Command;
+    const kelmoran_replay::ScriptCommand& command = *parsed.Command;
     switch (command.Kind) {
-      case kelmoran_replay::TCommandKind::Tick:
+      case kelmoran_replay::CommandKind::Tick:
         ticks += command.A;
         pixels += area * command.A;
         break;
-      case kelmoran_replay::TCommandKind::Resize:
+      case kelmoran_replay::CommandKind::Resize:
         area = std::int64_t{command.A} * command.B;
         break;
-      case kelmoran_replay::TCommandKind::Spawn:
+      case kelmoran_replay::CommandKind::Spawn:
         ++spawns;
         break;
       default:
@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!WithinBudget(script)) return -1;
   TDiscard discard;
   std::ostream out(&discard);
-  kelmoran_replay::TReplaySession session(kelmoran_replay::HeadlessApplication(), out);
+  kelmoran_replay::ReplaySession session(kelmoran_replay::HeadlessApplication(), out);
   // Arbitrary input must never write files.
   session.SaveEnabled = false;
   static const map_u::TWorldMap startMap = map_u::WorldMap;

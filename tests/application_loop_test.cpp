@@ -110,7 +110,7 @@ TEST_F(RunLoopTest, RunShowsTheWindowHandlesEventsTicksAndEndsOnQuit) {
   EXPECT_TRUE(application_.Terminated());
   EXPECT_EQ(ticks, 3);
   EXPECT_EQ(HeroOffsetX, 3 * 4.5) << "the key was handled before the first tick";
-  EXPECT_TRUE(form_->Visible());
+  EXPECT_TRUE(SDL_GetWindowFlags(form_->Window()) & SDL_WINDOW_SHOWN);
 }
 
 // The overlay's face gone: the tick fails at the same place every 100 ms. One report, until a

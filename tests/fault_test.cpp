@@ -14,6 +14,7 @@
 #include "platform/virtual_keys.h"
 #include "replay_script.h"
 #include "support/game_fixture.h"
+#include "support/refused_surfaces.h"
 
 namespace kelmoran_test {
 namespace {
@@ -113,6 +114,7 @@ class FaultTest : public testing::TestWithParam<TFaultCase> {
     return std::make_unique<main_f::TMainForm>(HeadlessApplication());
   }
   static void Tick(main_f::TMainForm& form) { form.DrawTimerTimer(&form.DrawTimer, 1); }
+  void TearDown() override { RefuseBackSurfaces(false); }
 };
 
 TEST_P(FaultTest, TicksSkipWhileItLastsAndTheGameGoesOnAsIfNothingHappened) {
@@ -166,19 +168,19 @@ INSTANTIATE_TEST_SUITE_P(
                    [](main_f::TMainForm& f) { f.Draw.LoseSurfaces(); }, Nothing, 0},
         TFaultCase{"surfaces lost and not restorable for a while",
                    [](main_f::TMainForm& f) {
-                     f.Draw.Faults.RestoreFails = true;
+                     RefuseBackSurfaces(true);
                      f.Draw.LoseSurfaces();
                    },
-                   [](main_f::TMainForm& f) { f.Draw.Faults.RestoreFails = false; }, 5},
+                   [](main_f::TMainForm&) { RefuseBackSurfaces(false); }, 5},
         TFaultCase{"surfaces lost while the window is resized",
                    [](main_f::TMainForm& f) {
-                     f.Draw.Faults.RestoreFails = true;
+                     RefuseBackSurfaces(true);
                      f.Draw.LoseSurfaces();
                      f.ResizeClient(640, 480);
                    },
                    [](main_f::TMainForm& f) {
+                     RefuseBackSurfaces(false);
                      f.ResizeClient(475, 264);
-                     f.Draw.Faults.RestoreFails = false;
                    },
                    3},
         TFaultCase{"minimized, then restored",
@@ -223,10 +225,11 @@ TEST(SurfaceSetUpFaultTest, TheWindowTakesEveryLaterEventAndTheTimerNeverTicks) 
   application.SetActive(true);
   std::unique_ptr<main_f::TMainForm> form;
   {
-    const platform::TDXDraw::TFaultsOfNewSurfaces faults({.InitializeFails = true});
+    const RefusedBackSurfaces refused;
     form = std::make_unique<main_f::TMainForm>(application);
   }
-  ASSERT_EQ(application.LastMessage(), "The drawing surface could not be initialized");
+  ASSERT_EQ(application.LastMessage().rfind("cannot create the back surface", 0), 0u)
+      << application.LastMessage();
   EXPECT_FALSE(form->DrawTimer.Enabled());
   EXPECT_EQ(form->NpcRoster->Count(), 2) << "the rest of the creation happened";
   form->KeyDown(platform::VK_RIGHT, 0);
@@ -267,19 +270,17 @@ TEST(SurfaceSetUpFaultTest, TheWindowTakesEveryLaterEventAndTheTimerNeverTicks) 
   EXPECT_EQ(sprites_u::Hero, nullptr);
 }
 
-// The faults of new surfaces come back however their scope is left.
-TEST(SurfaceSetUpFaultTest, FaultsOfNewSurfacesEndWithTheirScope) {
+// Back surfaces come back however the refusal's scope is left.
+TEST(SurfaceSetUpFaultTest, RefusedBackSurfacesEndWithTheirScope) {
   platform::TApplication& application = HeadlessApplication();
   try {
-    const platform::TDXDraw::TFaultsOfNewSurfaces faults({.InitializeFails = true, .RestoreFails = true});
+    const RefusedBackSurfaces refused;
     main_f::TMainForm failing(application);
-    ASSERT_TRUE(failing.Draw.Faults.InitializeFails);
+    ASSERT_FALSE(failing.Draw.Initialized());
     throw std::runtime_error("leaving early");
   } catch (const std::runtime_error&) {
   }
   main_f::TMainForm form(application);
-  EXPECT_FALSE(form.Draw.Faults.InitializeFails);
-  EXPECT_FALSE(form.Draw.Faults.RestoreFails);
   EXPECT_TRUE(form.Draw.Initialized());
 }
 
@@ -288,12 +289,12 @@ TEST(SurfaceSetUpFaultTest, FaultsOfNewSurfacesEndWithTheirScope) {
 TEST(SurfaceSetUpFaultTest, AReplaySessionThatCannotStartLeavesNoMainForm) {
   std::ostringstream out;
   {
-    const platform::TDXDraw::TFaultsOfNewSurfaces faults({.InitializeFails = true});
-    EXPECT_THROW(kelmoran_replay::TReplaySession(HeadlessApplication(), out), std::runtime_error);
+    const RefusedBackSurfaces refused;
+    EXPECT_THROW(kelmoran_replay::ReplaySession(HeadlessApplication(), out), std::runtime_error);
   }
   EXPECT_EQ(main_f::MainForm, nullptr);
   {
-    kelmoran_replay::TReplaySession session(HeadlessApplication(), out);
+    kelmoran_replay::ReplaySession session(HeadlessApplication(), out);
     EXPECT_EQ(main_f::MainForm, &session.Form());
   }
   EXPECT_EQ(main_f::MainForm, nullptr);

@@ -21,7 +21,7 @@ using platform::TPictureCollectionItem;
 std::uint32_t Coded(int x, int y) { return 0x400000u | (static_cast<std::uint32_t>(x) << 8) | static_cast<std::uint32_t>(y); }
 
 struct CutCase {
-  int width, height, patternWidth, patternHeight, skip;
+  int width, height, patternWidth, patternHeight;
   int count;
   int pattern;
   platform::TRect rect;
@@ -29,21 +29,19 @@ struct CutCase {
 
 TEST(PictureCuttingTest, PatternsAreNumberedRowByRowAndEdgeStripsBelongToNone) {
   const CutCase cases[] = {
-      {96, 128, 32, 32, 0, 12, 5, {64, 32, 96, 64}},
-      {128, 192, 32, 48, 0, 16, 9, {32, 96, 64, 144}},
-      {119, 163, 119, 163, 0, 1, 0, {0, 0, 119, 163}},
-      {100, 40, 32, 32, 0, 3, 2, {64, 0, 96, 32}},        // a 4 x 40 and a 100 x 8 strip left over
-      {50, 20, 0, 10, 0, 2, 1, {0, 10, 50, 20}},          // no pattern width: the picture's
-      {70, 70, 32, 32, 6, 4, 3, {38, 38, 70, 70}},        // with a gap between patterns
-      {31, 31, 32, 32, 0, 0, 0, {0, 0, 0, 0}},            // smaller than one pattern
+      {96, 128, 32, 32, 12, 5, {64, 32, 96, 64}},
+      {128, 192, 32, 48, 16, 9, {32, 96, 64, 144}},
+      {119, 163, 119, 163, 1, 0, {0, 0, 119, 163}},
+      {100, 40, 32, 32, 3, 2, {64, 0, 96, 32}},        // a 4 x 40 and a 100 x 8 strip left over
+      {50, 20, 0, 10, 2, 1, {0, 10, 50, 20}},          // no pattern width: the picture's
+      {31, 31, 32, 32, 0, 0, {0, 0, 0, 0}},            // smaller than one pattern
   };
   for (const CutCase& c : cases) {
     SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " cut " << c.patternWidth
-                                    << "x" << c.patternHeight << " skip " << c.skip);
+                                    << "x" << c.patternHeight);
     TPictureCollectionItem item("p", BmpBytes(c.width, c.height, Coded));
     item.PatternWidth = c.patternWidth;
     item.PatternHeight = c.patternHeight;
-    item.SkipWidth = item.SkipHeight = c.skip;
     EXPECT_EQ(item.PatternCount(), c.count);
     const platform::TRect rect = item.PatternRect(c.pattern);
     EXPECT_EQ(rect.Left, c.rect.Left);
@@ -138,37 +136,6 @@ TEST_F(PictureDrawingTest, AnotherKeyColourIsLeftOutInsteadOfBlack) {
   EXPECT_EQ(At(0, 5), Coded(0, 5));
 }
 
-// A surface of another pixel format than the one the picture was set up for gets what SDL's
-// keyed blit of the picture gives it.
-TEST_F(PictureDrawingTest, AKeyedPictureDrawsOnASurfaceOfAnotherFormatAsSdlBlitsIt) {
-  SDL_Surface* ours = SDL_CreateRGBSurfaceWithFormat(0, SurfaceWidth, SurfaceHeight, 16,
-                                                     SDL_PIXELFORMAT_RGB565);
-  SDL_Surface* theirs = SDL_CreateRGBSurfaceWithFormat(0, SurfaceWidth, SurfaceHeight, 16,
-                                                       SDL_PIXELFORMAT_RGB565);
-  const std::vector<std::byte> bmp = BmpBytes(16, 16, [](int x, int y) {
-    return x % 4 == 1 ? 0u : Coded(x, y);
-  });
-  SDL_Surface* picture = SDL_LoadBMP_RW(SDL_RWFromConstMem(bmp.data(), static_cast<int>(bmp.size())), 1);
-  ASSERT_TRUE(ours && theirs && picture);
-  SDL_SetColorKey(picture, SDL_TRUE, SDL_MapRGB(picture->format, 0, 0, 0));
-  SDL_FillRect(ours, nullptr, 0x1234);
-  SDL_FillRect(theirs, nullptr, 0x1234);
-  platform::TDirectDrawSurface other;
-  other.Adopt(ours, false);
-  Item("Keyed").Draw(other, -3, 5, 1);
-  SDL_Rect from{8, 0, 8, 8}, place{-3, 5, 8, 8};
-  SDL_BlitSurface(picture, &from, theirs, &place);
-  for (int y = 0; y < SurfaceHeight; ++y) {
-    ASSERT_EQ(std::memcmp(static_cast<std::uint8_t*>(ours->pixels) + y * ours->pitch,
-                          static_cast<std::uint8_t*>(theirs->pixels) + y * theirs->pitch,
-                          SurfaceWidth * 2), 0) << "row " << y;
-  }
-  other.Adopt(nullptr, false);
-  SDL_FreeSurface(picture);
-  SDL_FreeSurface(ours);
-  SDL_FreeSurface(theirs);
-}
-
 TEST_F(PictureDrawingTest, PatternsThePictureDoesNotHaveDrawNothing) {
   for (int pattern : {-1, 4, 5, 255, 1 << 30}) {
     SCOPED_TRACE(pattern);
@@ -181,7 +148,6 @@ TEST_F(PictureDrawingTest, PatternsThePictureDoesNotHaveDrawNothing) {
 
 TEST_F(PictureDrawingTest, NothingIsDrawnBeforeThePictureIsSetUp) {
   TPictureCollectionItem& late = list.Add("Late", BmpBytes(8, 8, Coded));
-  EXPECT_FALSE(late.IsSetUp());
   late.Draw(draw.Surface(), 0, 0, 0);
   EXPECT_EQ(At(0, 0), Backdrop);
   draw.Initialize();

@@ -3,6 +3,7 @@
 
 #include "platform/virtual_keys.h"
 #include "support/game_fixture.h"
+#include "support/refused_surfaces.h"
 
 namespace kelmoran_test {
 namespace {
@@ -22,7 +23,6 @@ TEST_F(GameTest, OpensWithItsStoredSettings) {
   EXPECT_EQ(form.ClientWidth(), 475) << "no frame is reported headless: the stored design's 8 x 27";
   EXPECT_EQ(form.ClientHeight(), 264);
   EXPECT_TRUE(form.KeyPreview);
-  EXPECT_FALSE(form.Draw.AutoInitialize);
   EXPECT_TRUE(form.Draw.AutoSize);
   EXPECT_EQ(form.DrawTimer.Interval, 100);
   EXPECT_TRUE(form.DrawTimer.ActiveOnly);
@@ -80,12 +80,13 @@ TEST_F(GameTest, NoTickRunsWhileTheSurfaceCannotBeDrawnOn) {
   KeyDown(platform::VK_RIGHT);
   Tick();
   ASSERT_EQ(HeroOffsetX, 4.5);
-  Form().Draw.Faults.RestoreFails = true;
-  Form().Draw.LoseSurfaces();
-  Tick(5);
-  EXPECT_EQ(HeroOffsetX, 4.5) << "nothing moves in a skipped tick";
+  {
+    const RefusedBackSurfaces refused;
+    Form().Draw.LoseSurfaces();
+    Tick(5);
+    EXPECT_EQ(HeroOffsetX, 4.5) << "nothing moves in a skipped tick";
+  }
   // Once the surfaces come back the game goes on from where it stood.
-  Form().Draw.Faults.RestoreFails = false;
   Tick();
   EXPECT_EQ(HeroOffsetX, 9.0);
   EXPECT_NE(Pixel(200, 200), 0u) << "the pictures were set up again";

@@ -1,4 +1,5 @@
-// A frame is shown again only when something in it that can be seen has changed.
+// A frame is shown again only when the window's surface does not hold it, or the window lost
+// its picture.
 #include "platform/shown_frame.h"
 
 #include <SDL.h>
@@ -14,17 +15,23 @@ namespace {
 constexpr int Width = 5;
 constexpr int Height = 3;
 constexpr int PaddedPitch = Width * 4 + 8;
-constexpr int Window = 40;
 
-// Pixels of their own, with rows padded past their width.
-class TFrames {
- public:
-  TFrames() : bytes_(PaddedPitch * Height, 0x11) {}
-  SDL_Surface* Surface(int width, int height, std::uint32_t format) {
-    SDL_Surface* surface =
-        SDL_CreateRGBSurfaceWithFormatFrom(bytes_.data(), width, height, 32, PaddedPitch, format);
-    surfaces_.push_back(surface);
-    return surface;
+// A frame with pixels of its own, its rows padded past their width, and window surfaces to
+// show it in.
+class ShownFrameTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    frame_ = SDL_CreateRGBSurfaceWithFormatFrom(bytes_.data(), Width, Height, 32, PaddedPitch,
+                                                SDL_PIXELFORMAT_XRGB8888);
+    ASSERT_NE(frame_, nullptr) << SDL_GetError();
+  }
+  void TearDown() override {
+    SDL_FreeSurface(frame_);
+    for (SDL_Surface* window : windows_) SDL_FreeSurface(window);
+  }
+  SDL_Surface* Window(int width, int height, std::uint32_t format = SDL_PIXELFORMAT_XRGB8888) {
+    windows_.push_back(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, format));
+    return windows_.back();
   }
   unsigned char& Byte(int x, int y) {
     return bytes_[static_cast<std::size_t>(y * PaddedPitch + x * 4)];
@@ -32,57 +39,55 @@ class TFrames {
   unsigned char& Padding(int y) {
     return bytes_[static_cast<std::size_t>(y * PaddedPitch + Width * 4)];
   }
-  ~TFrames() {
-    for (SDL_Surface* surface : surfaces_) SDL_FreeSurface(surface);
-  }
 
- private:
-  std::vector<unsigned char> bytes_;
-  std::vector<SDL_Surface*> surfaces_;
+  std::vector<unsigned char> bytes_ = std::vector<unsigned char>(PaddedPitch * Height, 0x11);
+  SDL_Surface* frame_ = nullptr;
+  std::vector<SDL_Surface*> windows_;
 };
 
-TEST(ShownFrameTest, OnlyAVisibleChangeMakesANewFrame) {
-  TFrames frames;
-  platform::TShownFrame shown;
+TEST_F(ShownFrameTest, OnlyAFrameTheWindowDoesNotShowIsShown) {
+  platform::ShownFrame shown;
+  SDL_Surface* window = Window(20, 10);
+  SDL_Surface* replaced = Window(20, 10);
+  SDL_Surface* other = Window(20, 10, SDL_PIXELFORMAT_ARGB8888);
+  ASSERT_TRUE(window && replaced && other) << SDL_GetError();
+  SDL_Surface* target = window;
+  SDL_Rect place{0, 0, Width, Height};
   const auto nothing = [] {};
-  const auto padding = [&] {
-    ++frames.Padding(0);
-    ++frames.Padding(Height - 1);
-  };
-  const auto firstPixel = [&] { ++frames.Byte(0, 0); };
-  const auto lastPixel = [&] { ++frames.Byte(Width - 1, Height - 1); };
-  const auto forget = [&] { shown.Forget(); };
-  constexpr std::uint32_t Usual = SDL_PIXELFORMAT_XRGB8888;
-  constexpr std::uint32_t Other = SDL_PIXELFORMAT_ARGB8888;
   struct TStep {
-    const char* what;
-    std::function<void()> change;
-    int width, height;
-    std::uint32_t format;
-    int windowWidth;
-    bool isNew;
+    const char* What;
+    std::function<void()> Change;
+    bool Shown;
   };
   const TStep steps[] = {
-      {"the first frame", nothing, Width, Height, Usual, Window, true},
-      {"the same pixels", nothing, Width, Height, Usual, Window, false},
-      {"only the padding past each row", padding, Width, Height, Usual, Window, false},
-      {"the first pixel", firstPixel, Width, Height, Usual, Window, true},
-      {"then nothing", nothing, Width, Height, Usual, Window, false},
-      {"the last pixel", lastPixel, Width, Height, Usual, Window, true},
-      {"after the window lost its picture", forget, Width, Height, Usual, Window, true},
-      {"the same bytes in another shape", nothing, Width - 1, Height, Usual, Window, true},
-      {"back to the usual shape", nothing, Width, Height, Usual, Window, true},
-      {"the same frame in a window of another size", nothing, Width, Height, Usual, Window + 1,
-       true},
-      {"then nothing", nothing, Width, Height, Usual, Window + 1, false},
-      {"the same bytes in another format", nothing, Width, Height, Other, Window + 1, true},
+      {"the first frame", nothing, true},
+      {"the same pixels", nothing, false},
+      {"only the padding past each row", [&] { ++Padding(0), ++Padding(Height - 1); }, false},
+      {"the first pixel", [&] { ++Byte(0, 0); }, true},
+      {"then nothing", nothing, false},
+      {"the last pixel", [&] { ++Byte(Width - 1, Height - 1); }, true},
+      {"the window's pixels drawn over", [&] { SDL_FillRect(target, nullptr, 0); }, true},
+      {"after the window lost its picture", [&] { shown.Forget(); }, true},
+      {"another window surface", [&] { target = replaced; }, true},
+      {"then nothing", nothing, false},
+      {"the window surface of another size", [&] { target->w = 19; }, true},
+      {"back to its size", [&] { target->w = 20; }, true},
+      {"placed elsewhere in the window", [&] { place.x = 4, place.y = 2; }, true},
+      {"then nothing", nothing, false},
+      {"placed partly outside the window", [&] { place.x = 17; }, true},
+      {"then nothing, though partly outside", nothing, true},
+      {"a window of another format", [&] { target = other, place.x = 0; }, true},
+      {"then nothing, though another format", nothing, true},
   };
   for (const TStep& step : steps) {
-    SCOPED_TRACE(step.what);
-    step.change();
-    SDL_Surface* surface = frames.Surface(step.width, step.height, step.format);
-    ASSERT_NE(surface, nullptr) << SDL_GetError();
-    EXPECT_EQ(shown.Record(*surface, step.windowWidth, Height), step.isNew);
+    SCOPED_TRACE(step.What);
+    step.Change();
+    const bool isNew = shown.Record(*frame_, *target, place);
+    EXPECT_EQ(isNew, step.Shown);
+    SDL_Rect at = place;
+    if (isNew) {
+      ASSERT_EQ(SDL_BlitSurface(frame_, nullptr, target, &at), 0) << SDL_GetError();
+    }
   }
 }
 

@@ -1,11 +1,13 @@
-// What the window shows: the same frames whether the game draws straight on the window's own
-// surface or on a surface of its own that is copied over, through resizes and repaints.
+// What the window shows: the frames drawn, through resizes and repaints, each shown once.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -59,61 +61,96 @@ TFrame BackSurface(main_f::TMainForm& form) {
 
 void Tick(main_f::TMainForm& form) { form.DrawTimerTimer(&form.DrawTimer, 1); }
 
-// The hero walks right, then down while "teste" is sent walking; the window after every tick.
-std::vector<TFrame> PlayedFrames(main_f::TMainForm& form) {
-  std::vector<TFrame> frames;
-  form.KeyDown(platform::VK_RIGHT, 0);
-  for (int i = 0; i < 12; ++i) {
-    Tick(form);
-    frames.push_back(Shown(form));
-  }
-  form.KeyUp(platform::VK_RIGHT, 0);
-  form.KeyDown(platform::VK_DOWN, 0);
-  form.Draw.MouseUp(platform::TMouseButton::mbLeft, 0, 300, 200);
-  for (int i = 0; i < 12; ++i) {
-    Tick(form);
-    frames.push_back(Shown(form));
-  }
-  form.KeyUp(platform::VK_DOWN, 0);
-  return frames;
-}
-
-TEST(WindowSurfaceTest, TheWindowShowsTheSameFramesAsWhenASurfaceOfItsOwnIsCopiedOver) {
+// The window shows every frame drawn, whether the back surface follows the window or was given
+// the window's size.
+TEST(WindowSurfaceTest, TheWindowShowsEveryFrameDrawn) {
   platform::TApplication& application = HeadlessApplication();
   application.SetActive(true);
-  std::vector<TFrame> direct;
-  {
+  for (const bool followsWindow : {true, false}) {
+    SCOPED_TRACE(followsWindow ? "follows the window" : "of a size given");
     auto form = std::make_unique<main_f::TMainForm>(application);
-    ASSERT_EQ(form->Draw.Surface().Handle(), SDL_GetWindowSurface(form->Window()))
-        << "a window of the back surface's size and format is drawn on directly";
-    direct = PlayedFrames(*form);
-  }
-  std::vector<TFrame> copied;
-  {
-    auto form = std::make_unique<main_f::TMainForm>(application);
-    // A back surface that does not follow the window is always one of its own.
-    form->Draw.AutoSize = false;
-    form->Draw.SurfaceWidth = ClientWidth;
-    form->Draw.SurfaceHeight = ClientHeight;
-    form->Draw.Initialize();
-    ASSERT_NE(form->Draw.Surface().Handle(), SDL_GetWindowSurface(form->Window()));
-    copied = PlayedFrames(*form);
-  }
-  ASSERT_EQ(direct.size(), copied.size());
-  EXPECT_NE(direct.front().Pixels, direct.back().Pixels) << "the frames show the walk";
-  for (std::size_t i = 0; i < direct.size(); ++i) {
-    SCOPED_TRACE(testing::Message() << "tick " << i + 1);
-    ASSERT_EQ(direct[i].Width, ClientWidth);
-    ASSERT_EQ(direct[i].Height, ClientHeight);
-    EXPECT_TRUE(direct[i].Pixels == copied[i].Pixels) << "the frames differ";
+    if (!followsWindow) {
+      form->Draw.AutoSize = false;
+      form->Draw.SurfaceWidth = ClientWidth;
+      form->Draw.SurfaceHeight = ClientHeight;
+      form->Draw.Initialize();
+    }
+    form->KeyDown(platform::VK_RIGHT, 0);
+    form->Draw.MouseUp(platform::TMouseButton::mbLeft, 0, 300, 200);
+    std::vector<TFrame> shown;
+    for (int i = 0; i < 12; ++i) {
+      SCOPED_TRACE(testing::Message() << "tick " << i + 1);
+      Tick(*form);
+      shown.push_back(Shown(*form));
+      ASSERT_EQ(shown.back().Width, ClientWidth);
+      ASSERT_EQ(shown.back().Height, ClientHeight);
+      EXPECT_TRUE(shown.back().Pixels == BackSurface(*form).Pixels) << "the frames differ";
+    }
+    EXPECT_NE(shown.front().Pixels, shown.back().Pixels) << "the frames show the walk";
   }
 }
 
-// A fill waits for the pixels to be needed; showing the frame needs them, even when nothing
-// else was drawn after it.
+// How many frames the window is given while run runs: SDL's dummy driver saves each one to a
+// file in the working folder while SDL_VIDEO_DUMMY_SAVE_FRAMES is set. That cannot be taken
+// back, so it is only ever set in a child process.
+int FramesGivenWhile(const std::function<void()>& run) {
+  const std::filesystem::path folder =
+      std::filesystem::path(testing::TempDir()) / "kelmoran-shown-frames";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  std::filesystem::current_path(folder);
+  SDL_setenv("SDL_VIDEO_DUMMY_SAVE_FRAMES", "1", 1);
+  run();
+  const auto count = std::distance(std::filesystem::directory_iterator(folder),
+                                   std::filesystem::directory_iterator());
+  return static_cast<int>(count);
+}
+
+// A frame like the one on show is not shown again, until the window has lost its picture.
+TEST_F(GameTest, AnUnchangedFrameIsShownAgainOnlyWhenTheWindowLostItsPicture) {
+#if GTEST_HAS_DEATH_TEST
+  struct TCase {
+    const char* What;
+    std::function<void()> Then;
+    int Shown;
+  };
+  const TCase cases[] = {
+      {"a tick drawing the same frame", [&] { Tick(); }, 0},
+      {"the window uncovered", [&] { SendWindowEvent(Form(), SDL_WINDOWEVENT_EXPOSED); }, 1},
+      {"the window restored",
+       [&] {
+         SendWindowEvent(Form(), SDL_WINDOWEVENT_MINIMIZED);
+         Tick();
+         SendWindowEvent(Form(), SDL_WINDOWEVENT_RESTORED);
+         Tick();
+       },
+       1},
+      {"the window resized and back",
+       [&] {
+         Form().ResizeClient(300, 200);
+         Form().ResizeClient(ClientWidth, ClientHeight);
+         Tick();
+       },
+       1},
+      {"a tick drawing another frame",
+       [&] {
+         Form().Draw.MouseMove(0, 100, 100);
+         Tick();
+       },
+       1},
+  };
+  Tick();
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    EXPECT_EXIT(std::exit(FramesGivenWhile(c.Then)), testing::ExitedWithCode(c.Shown), "");
+  }
+#else
+  GTEST_SKIP() << "needs a child process";
+#endif
+}
+
 TEST_F(GameTest, AFrameOfOnlyAFillIsShownFilled) {
   Tick();
-  ASSERT_TRUE(Form().Draw.Surface().Adopted());
   Form().Draw.Surface().Fill(0x00336699);
   Form().Draw.Flip();
   const TFrame shown = Shown(Form());
@@ -246,40 +283,6 @@ TEST_F(GameTest, AFrameDrawnWhileTheWindowChangedSizeUnheardIsShownCentred) {
   ASSERT_EQ(after.Width, 501);
   EXPECT_TRUE(after.Pixels == BackSurface(Form()).Pixels);
   EXPECT_NE(after.At(490, 290), 0u) << "the frame now reaches the window's corner";
-}
-
-// Whatever Adopt was given, its own copy holds the same pixels in the same format.
-TEST(SurfaceCopyTest, AnAdoptedSurfaceOfAnyFormatIsCopiedAsItIs) {
-  HeadlessApplication();
-  struct Row {
-    Uint32 format;
-    int bits;
-  };
-  for (const Row row : {Row{SDL_PIXELFORMAT_XRGB8888, 32}, Row{SDL_PIXELFORMAT_RGB565, 16},
-                        Row{SDL_PIXELFORMAT_RGB24, 24}}) {
-    SCOPED_TRACE(SDL_GetPixelFormatName(row.format));
-    SDL_Surface* borrowed = SDL_CreateRGBSurfaceWithFormat(0, 37, 23, row.bits, row.format);
-    ASSERT_NE(borrowed, nullptr);
-    auto* bytes = static_cast<std::uint8_t*>(borrowed->pixels);
-    for (int i = 0; i < borrowed->pitch * borrowed->h; ++i) bytes[i] = static_cast<std::uint8_t>(i * 7);
-    const SDL_Rect clip{3, 4, 20, 10};
-    SDL_SetClipRect(borrowed, &clip);
-    platform::TDirectDrawSurface surface;
-    surface.Adopt(borrowed, false);
-    surface.KeepOwnCopy();
-    ASSERT_FALSE(surface.Adopted());
-    const SDL_Surface* copy = surface.Peek();
-    ASSERT_EQ(copy->format->format, row.format);
-    ASSERT_EQ(copy->w, 37);
-    ASSERT_EQ(copy->h, 23);
-    EXPECT_TRUE(SDL_RectEquals(&copy->clip_rect, &clip));
-    const auto rowBytes = static_cast<std::size_t>(37 * borrowed->format->BytesPerPixel);
-    for (int y = 0; y < 23; ++y) {
-      ASSERT_EQ(std::memcmp(static_cast<const std::uint8_t*>(copy->pixels) + y * copy->pitch,
-                            bytes + y * borrowed->pitch, rowBytes), 0) << "row " << y;
-    }
-    SDL_FreeSurface(borrowed);
-  }
 }
 
 // Any program can tell the window it is far larger than every display together, and SDL

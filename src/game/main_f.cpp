@@ -52,15 +52,16 @@ void TMainForm::ApplyStoredDefinition() {
   KeyPreview = d.KeyPreview;
   OnCreate = [this](TObject* s) { FormCreate(s); };
   OnDeactivate = [this](TObject* s) { FormDeactivate(s); };
+  // The rules have a key that reaches Draw run its handler twice: once through the form's
+  // preview, once through Draw, which shares the handlers.
   OnKeyDown = [this](TObject* s, std::uint16_t& k, platform::TShiftState sh) { DrawKeyDown(s, k, sh); };
   OnKeyUp = [this](TObject* s, std::uint16_t& k, platform::TShiftState sh) { DrawKeyUp(s, k, sh); };
 
-  Draw.AutoInitialize = d.DrawAutoInitialize;
+  // AutoInitialize, WaitVBlank and Center have no effect here: the surface is initialized by
+  // FormCreate alone, a frame is shown when it is presented, and always centred.
   Draw.AutoSize = d.DrawAutoSize;
   Draw.SurfaceWidth = d.DrawSurfaceWidth;
   Draw.SurfaceHeight = d.DrawSurfaceHeight;
-  Draw.WaitVBlank = d.DrawWaitVBlank;
-  Draw.Center = d.DrawCenter;
   Draw.Surface().DefaultFont.Faces = art::OverlayFaces();
   Draw.OnInitialize = [this](TObject* s) { DrawInitialize(s); };
   Draw.OnKeyDown = OnKeyDown;

@@ -28,7 +28,7 @@ void TMainForm::DrawStatus() {
                 static_cast<long long>(std::trunc(HeroOffsetY)));
   WriteStatusLine(h, line);
   if (map_u::CellBlocked(c, r)) WriteStatusLine(2 * h, "Bloqueado");
-  canvas.Release();
+  // The canvas writes straight into the back surface: it holds no device context to release.
 }
 
 void TMainForm::WriteStatusLine(int y, const char* text) {

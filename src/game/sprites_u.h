@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <typeinfo>
 
 #include "platform/dx_image_list.h"
 #include "platform/dx_sprite.h"
@@ -78,11 +77,8 @@ class TNPC final : public TActor {
   bool NpcCanStep(int dx, int dy) const;
 };
 
-// The object as an NPC, or nullptr. TNPC is final, so its exact type decides: much cheaper than
-// a cast that searches the class tree, and the tick asks it of every NPC.
-inline TNPC* AsNpc(platform::TObject* object) {
-  return object && typeid(*object) == typeid(TNPC) ? static_cast<TNPC*>(object) : nullptr;
-}
+// The object as an NPC, or nullptr.
+inline TNPC* AsNpc(platform::TObject* object) { return dynamic_cast<TNPC*>(object); }
 
 extern THeroi* Hero;
 extern platform::TDXImageList* ActorImages;

@@ -16,14 +16,6 @@ namespace platform {
 
 namespace {
 
-void SetEnvironment(const char* name, const std::string& value) {
-#ifdef _WIN32
-  if (!std::getenv(name)) _putenv_s(name, value.c_str());
-#else
-  setenv(name, value.c_str(), 0);
-#endif
-}
-
 // SDL falls back to an invisible driver when no display can be opened; unless one of those
 // was asked for, that means there is no display.
 constexpr const char* NoDisplayReason = "no display is available (is DISPLAY set?)";
@@ -130,10 +122,8 @@ void TApplication::StartVideo() {
 
 void TApplication::SetTitle(std::string title) {
   title_ = std::move(title);
-  SetEnvironment("SDL_VIDEO_X11_WMCLASS", title_);
+  SDL_setenv("SDL_VIDEO_X11_WMCLASS", title_.c_str(), 0);
 }
-
-void TApplication::Adopt(std::unique_ptr<TForm> form) { ownedForms_.push_back(std::move(form)); }
 
 void TApplication::Register(TForm* form) {
   forms_.push_back(form);

@@ -31,7 +31,6 @@ class TApplication {
   static void UseHeadlessVideo();
 
   // The name the system shows for the program (on X11 the window class).
-  const std::string& Title() const { return title_; }
   void SetTitle(std::string title);
 
   // Creates a form owned by the application; the first one created is the main form.
@@ -39,7 +38,7 @@ class TApplication {
   void CreateForm(Form*& reference) {
     auto form = std::make_unique<Form>(*this);
     reference = form.get();
-    Adopt(std::move(form));
+    ownedForms_.push_back(std::move(form));
   }
   TForm* MainForm() const { return mainForm_; }
 
@@ -75,7 +74,6 @@ class TApplication {
   void Dispatch(const SDL_Event& event);
 
  private:
-  void Adopt(std::unique_ptr<TForm> form);
   void Register(TForm* form);
   friend class TForm;
   void Unregister(TForm* form);

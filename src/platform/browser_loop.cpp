@@ -13,13 +13,13 @@ namespace {
 // The page wakes the program only when there is work: when the next timer is due, or at once
 // when SDL takes in an event (a key, the pointer, the focus). Waking on every animation frame
 // instead would cost a few percent of a core for nothing.
-struct TBrowserLoop {
+struct BrowserLoop {
   TApplication* application = nullptr;
   long wakeUp = 0;  // the page's timeout id, 0 when none is set
   double wakeUpAt = 0;
 };
 
-TBrowserLoop Loop;
+BrowserLoop Loop;
 
 void Turn(void*);
 

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -59,21 +58,15 @@ char32_t NextCodePoint(const unsigned char*& at, const unsigned char* end) {
 // Lays text out from the font's bitmap face and writes it through the 256 shades from the
 // brush colour to the font colour. Lines and coverage live in buffers kept between frames, so
 // drawing the same kind of text again allocates nothing.
-class TCanvas::TTextRenderer {
+class TCanvas::TextRenderer {
  public:
-  TTextRenderer() {
-    line_.Glyphs.reserve(64);
-    coverage_.reserve(4096);
-  }
-
   const TBitmapFace& FaceFor(const TFont& font) {
     const TFontStyles style = font.Style & (fsBold | fsItalic);
     for (const TBitmapFace& face : font.Faces) {
-      if (face.Size != font.Size || face.PixelsPerInch != font.PixelsPerInch ||
-          face.Style != style) {
-        continue;
+      if (face.Size == font.Size && face.PixelsPerInch == font.PixelsPerInch &&
+          face.Style == style) {
+        return face;
       }
-      return face;
     }
     throw EPlatformError("the canvas font has no face of " + std::to_string(font.Size) + " points" +
                          ((style & fsBold) ? " bold" : "") + ((style & fsItalic) ? " italic" : ""));
@@ -90,24 +83,20 @@ class TCanvas::TTextRenderer {
     if (line_.Width == 0) return;
     ComposeCoverage(face);
     SetShades(fore, back);
-    if (target->format->BytesPerPixel == 4 && !SDL_MUSTLOCK(target)) {
-      WriteShades(target, x, y);
-    } else {
-      BlitShades(target, x, y);
-    }
+    WriteShades(target, x, y);
   }
 
  private:
-  struct TPlaced {
+  struct PlacedGlyph {
     const TBitmapGlyph* Glyph;
     int X;  // whole pixels of the pen
   };
-  struct TLine {
+  struct TextLine {
     int Width = 0;
     int Height = 0;
     int XStart = 0;
     int YStart = 0;
-    std::vector<TPlaced> Glyphs;
+    std::vector<PlacedGlyph> Glyphs;
   };
 
   static const TBitmapGlyph& GlyphOf(const TBitmapFace& face, char32_t point) {
@@ -129,7 +118,7 @@ class TCanvas::TTextRenderer {
       const TBitmapGlyph& glyph = GlyphOf(face, NextCodePoint(at, end));
       const int penX = FloorPixels(x);
       x += glyph.Advance;
-      line_.Glyphs.push_back(TPlaced{&glyph, penX});
+      line_.Glyphs.push_back(PlacedGlyph{&glyph, penX});
       const int left = penX + glyph.BoxLeft;
       const int top = face.Ascent - glyph.BoxTop;
       minX = std::min(minX, left);
@@ -149,7 +138,7 @@ class TCanvas::TTextRenderer {
     const int width = line_.Width;
     const int height = line_.Height;
     coverage_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
-    for (const TPlaced& placed : line_.Glyphs) {
+    for (const PlacedGlyph& placed : line_.Glyphs) {
       const TBitmapGlyph& glyph = *placed.Glyph;
       const int left = line_.XStart + placed.X + glyph.Left;
       const int top = line_.YStart + glyph.Top;
@@ -162,47 +151,32 @@ class TCanvas::TTextRenderer {
             static_cast<std::size_t>(v) * static_cast<std::size_t>(glyph.Width);
         std::uint8_t* out = coverage_.data() + static_cast<std::size_t>((top + v) * width);
         in += u0, out += left + u0;
-        int u = 0;
-        const int count = u1 - u0;
-        for (; u + 8 <= count; u += 8) {
-          std::uint64_t a = 0, b = 0;
-          std::memcpy(&a, out + u, sizeof a);
-          std::memcpy(&b, in + u, sizeof b);
-          a |= b;
-          std::memcpy(out + u, &a, sizeof a);
-        }
-        for (; u < count; ++u) out[u] |= in[u];
+        for (int u = 0; u < u1 - u0; ++u) out[u] |= in[u];
       }
     }
   }
 
-  // Shade i of 255 lies i/255 of the way from the background to the foreground, truncated.
+  // Shade i of 255 lies i/255 of the way from the background to the foreground, truncated,
+  // as the back surface's 0x00RRGGBB pixels.
   void SetShades(TColor fore, TColor back) {
     if (shadesSet_ && fore == fore_ && back == back_) return;
     const auto between = [](int i, int shift, TColor from, TColor to) {
       const int a = static_cast<int>((from >> shift) & 0xFF);
       const int b = static_cast<int>((to >> shift) & 0xFF);
-      return static_cast<Uint8>(a + i * (b - a) / 255);
+      return static_cast<std::uint32_t>(a + i * (b - a) / 255);
     };
     for (int i = 0; i < 256; ++i) {
-      shades_[static_cast<std::size_t>(i)] = SDL_Color{
-          between(i, 0, back, fore), between(i, 8, back, fore), between(i, 16, back, fore), 255};
+      shades_[static_cast<std::size_t>(i)] = between(i, 0, back, fore) << 16 |
+                                             between(i, 8, back, fore) << 8 |
+                                             between(i, 16, back, fore);
     }
     shadesSet_ = true;
     fore_ = fore;
     back_ = back;
-    mappedFormat_ = SDL_PIXELFORMAT_UNKNOWN;
   }
 
-  // The line written straight into a 32-bit surface, clipped as a blit is.
+  // The line written into the back surface, clipped as a blit is.
   void WriteShades(SDL_Surface* target, int x, int y) {
-    if (mappedFormat_ != target->format->format) {
-      for (std::size_t i = 0; i < shades_.size(); ++i) {
-        const SDL_Color c = shades_[i];
-        mapped_[i] = SDL_MapRGBA(target->format, c.r, c.g, c.b, c.a);
-      }
-      mappedFormat_ = target->format->format;
-    }
     const int width = line_.Width;
     int fromX = 0, fromY = 0, across = width, down = line_.Height;
     const SDL_Rect& clip = target->clip_rect;
@@ -210,64 +184,35 @@ class TCanvas::TTextRenderer {
     if (y < clip.y) fromY = clip.y - y, down -= fromY, y = clip.y;
     across = std::min(across, clip.x + clip.w - x);
     down = std::min(down, clip.y + clip.h - y);
-    const Uint32 background = mapped_[0];
     for (int v = 0; v < down; ++v) {
       const std::uint8_t* in = &coverage_[static_cast<std::size_t>((fromY + v) * width + fromX)];
-      auto* out =
-          reinterpret_cast<Uint32*>(static_cast<Uint8*>(target->pixels) + (y + v) * target->pitch) +
-          x;
-      int u = 0;
-      // Most of a line is its background: eight uncovered pixels at a time are plain stores.
-      for (; u + 8 <= across; u += 8) {
-        std::uint64_t eight = 0;
-        std::memcpy(&eight, in + u, sizeof eight);
-        if (eight == 0) {
-          std::fill_n(out + u, 8, background);
-        } else {
-          for (int i = u; i < u + 8; ++i) out[i] = mapped_[in[i]];
-        }
-      }
-      for (; u < across; ++u) out[u] = mapped_[in[u]];
+      auto* out = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(target->pixels) +
+                                                   (y + v) * target->pitch) +
+                  x;
+      for (int u = 0; u < across; ++u) out[u] = shades_[in[u]];
     }
   }
 
-  // Any other surface gets the line as an 8-bit picture of the shades, blitted.
-  void BlitShades(SDL_Surface* target, int x, int y) {
-    SDL_Surface* line = SDL_CreateRGBSurfaceWithFormatFrom(
-        coverage_.data(), line_.Width, line_.Height, 8, line_.Width, SDL_PIXELFORMAT_INDEX8);
-    if (!line) return;
-    SDL_SetPaletteColors(line->format->palette, shades_.data(), 0, 256);
-    SDL_Rect place{x, y, line_.Width, line_.Height};
-    SDL_BlitSurface(line, nullptr, target, &place);
-    SDL_FreeSurface(line);
-  }
-
-  TLine line_;
+  TextLine line_;
   std::vector<std::uint8_t> coverage_;
   bool shadesSet_ = false;
   TColor fore_ = 0;
   TColor back_ = 0;
-  std::array<SDL_Color, 256> shades_{};
-  Uint32 mappedFormat_ = SDL_PIXELFORMAT_UNKNOWN;
-  std::array<Uint32, 256> mapped_{};
+  std::array<std::uint32_t, 256> shades_{};
 };
 
-TCanvas::TCanvas(TDirectDrawSurface& surface) : surface_(surface) {}
+TCanvas::TCanvas(TDirectDrawSurface& surface)
+    : surface_(surface), renderer_(std::make_unique<TextRenderer>()) {}
 
 TCanvas::~TCanvas() = default;
 
-TCanvas::TTextRenderer& TCanvas::Renderer() {
-  if (!renderer_) renderer_ = std::make_unique<TTextRenderer>();
-  return *renderer_;
-}
-
 TSize TCanvas::TextExtent(std::string_view text) {
-  return Renderer().Extent(Renderer().FaceFor(Font), text);
+  return renderer_->Extent(renderer_->FaceFor(Font), text);
 }
 
 void TCanvas::TextOut(int x, int y, std::string_view text) {
   if (text.empty() || !surface_.Handle()) return;
-  Renderer().Draw(Renderer().FaceFor(Font), surface_.Handle(), x, y, text, Font.Color, Brush.Color);
+  renderer_->Draw(renderer_->FaceFor(Font), surface_.Handle(), x, y, text, Font.Color, Brush.Color);
 }
 
 }  // namespace platform

@@ -55,18 +55,14 @@ class TCanvas {
   TBrush Brush;
 
   TSize TextExtent(std::string_view text);
-  int TextWidth(std::string_view text) { return TextExtent(text).cx; }
   int TextHeight(std::string_view text) { return TextExtent(text).cy; }
   void TextOut(int x, int y, std::string_view text);
-  // Hands the surface back for showing; drawing through the canvas may go on afterwards.
-  void Release() {}
 
  private:
-  class TTextRenderer;
-  TTextRenderer& Renderer();
+  class TextRenderer;
 
   TDirectDrawSurface& surface_;
-  std::unique_ptr<TTextRenderer> renderer_;
+  std::unique_ptr<TextRenderer> renderer_;
 };
 
 }  // namespace platform

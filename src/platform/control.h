@@ -19,14 +19,12 @@ class TControl : public TObject {
   TKeyEvent OnKeyDown;
   TKeyEvent OnKeyUp;
   TMouseMoveEvent OnMouseMove;
-  TMouseEvent OnMouseDown;
   TMouseEvent OnMouseUp;
 
   // Input as the platform delivers it to the control.
   void KeyDown(std::uint16_t& key, TShiftState shift);
   void KeyUp(std::uint16_t& key, TShiftState shift);
   void MouseMove(TShiftState shift, int x, int y);
-  void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
   void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
 
   // The client area changed size.

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
@@ -34,58 +33,30 @@ class TPictureCollectionItem {
   std::string Name;
   int PatternWidth = 0;
   int PatternHeight = 0;
-  int SkipWidth = 0;
-  int SkipHeight = 0;
   bool Transparent = true;
   TColor TransparentColor = clBlack;
-  bool SystemMemory = false;
 
   int Width() const;   // of the whole picture
   int Height() const;
   int PatternCount() const;
   TRect PatternRect(int pattern) const;
+  // The pattern size; a size of 0 or less is the whole picture's.
+  int EffectivePatternWidth() const { return PatternWidth > 0 ? PatternWidth : Width(); }
+  int EffectivePatternHeight() const { return PatternHeight > 0 ? PatternHeight : Height(); }
 
   // Converts the picture to the surface's pixel format with its colour key.
   void SetUp(const TDirectDrawSurface& surface);
-  bool IsSetUp() const { return converted_ != nullptr || keyedFormat_ != 0; }
   // Draws one pattern with its top-left corner at (x, y), clipped to the surface; patterns the
   // picture does not have draw nothing.
   void Draw(TDirectDrawSurface& dest, int x, int y, int pattern) const;
 
  private:
-  int EffectivePatternWidth() const { return PatternWidth > 0 ? PatternWidth : Width(); }
-  int EffectivePatternHeight() const { return PatternHeight > 0 ? PatternHeight : Height(); }
-
-  // The pattern rectangles for the pattern sizes they were worked out for, so that drawing
-  // does no division.
-  struct TPatternGrid {
-    int Width = -1, Height = -1, SkipWidth = 0, SkipHeight = 0;
-    std::vector<TRect> Rects;
-  };
-  const TPatternGrid& Grid() const;
-
-  bool KeepOpaqueRuns(SDL_Surface* converted, std::uint32_t key);
-  void DrawKeyed(TDirectDrawSurface& dest, const SDL_Rect& source, int x, int y) const;
-
   SDL_Surface* picture_ = nullptr;
   SDL_Surface* converted_ = nullptr;
-  bool plainCopy_ = false;
-  // A colour-keyed picture set up for 32-bit pixels keeps only its opaque pixels, in runs along
-  // each row, and is drawn by copying them: what SDL's keyed blit does, without its set-up for
-  // every sprite. The runs of row y are runs_[rowRuns_[y]] up to runs_[rowRuns_[y + 1]].
-  struct TRun {
-    int Left, Right;     // columns of the picture
-    std::size_t Pixels;  // where they start in opaque_
-  };
-  std::uint32_t keyedFormat_ = 0;  // the pixel format of the runs; 0 without runs
-  std::vector<TRun> runs_;
-  std::vector<std::size_t> rowRuns_;
-  std::vector<std::uint32_t> opaque_;
-  mutable TPatternGrid grid_;
 };
 
 // A named list of pictures, set up when its drawing surface initializes.
-class TDXImageList : public TObject, private TDXDrawLink {
+class TDXImageList : public TObject, private SurfaceLink {
  public:
   explicit TDXImageList(TDXDraw& draw);
 

@@ -25,32 +25,19 @@ void TSprite::OnContact(TSprite*, bool&) {}
 
 void TSprite::Move(int) {}
 
-bool TSprite::ContactTest(TSprite*) { return true; }
-
 int TSprite::CheckContacts() {
   const TRect own = SpriteRect();
-  // A sprite whose position lies a whole pixel or more beyond these bounds cannot overlap, as
-  // truncation moves a position by less than one; NaN fails the tests and is looked at exactly.
-  const double beyondRight = own.Right + 1.0;
-  const double beyondBottom = own.Bottom + 1.0;
-  const double shortOfLeft = own.Left - 1.0;
-  const double shortOfTop = own.Top - 1.0;
   int contacts = 0;
   bool done = false;
   for (int i = 0; i < engine_.Count() && !done; ++i) {
     TSprite* other = engine_.Items(i);
-    if (other == this || other->X >= beyondRight || other->X + other->Width <= shortOfLeft ||
-        other->Y >= beyondBottom || other->Y + other->Height <= shortOfTop) {
-      continue;
-    }
+    if (other == this) continue;
     const int left = WholePixels(other->X);
     if (!(left < own.Right && Beyond(left, other->Width) > own.Left)) continue;
     const int top = WholePixels(other->Y);
     if (!(top < own.Bottom && Beyond(top, other->Height) > own.Top)) continue;
-    if (ContactTest(other) && other->ContactTest(this)) {
-      ++contacts;
-      OnContact(other, done);
-    }
+    ++contacts;
+    OnContact(other, done);
   }
   return contacts;
 }
@@ -58,8 +45,8 @@ int TSprite::CheckContacts() {
 void TImageSprite::SetImage(TPictureCollectionItem* image) {
   image_ = image;
   if (!image_) return;
-  Width = image_->PatternWidth > 0 ? image_->PatternWidth : image_->Width();
-  Height = image_->PatternHeight > 0 ? image_->PatternHeight : image_->Height();
+  Width = image_->EffectivePatternWidth();
+  Height = image_->EffectivePatternHeight();
 }
 
 void TImageSprite::Move(int count) {
@@ -81,11 +68,9 @@ int TImageSprite::CurrentPattern() const { return Beyond(FirstFrame, WholePixels
 
 void TImageSprite::DrawFrame() {
   if (!image_ || !Engine().Surface) return;
-  const int patternWidth = image_->PatternWidth > 0 ? image_->PatternWidth : image_->Width();
-  const int patternHeight = image_->PatternHeight > 0 ? image_->PatternHeight : image_->Height();
   const TRect rect = SpriteRect();
-  image_->Draw(*Engine().Surface, Beyond(rect.Left, (Width - patternWidth) / 2),
-               Beyond(rect.Top, (Height - patternHeight) / 2), CurrentPattern());
+  image_->Draw(*Engine().Surface, Beyond(rect.Left, (Width - image_->EffectivePatternWidth()) / 2),
+               Beyond(rect.Top, (Height - image_->EffectivePatternHeight()) / 2), CurrentPattern());
 }
 
 }  // namespace platform

@@ -42,7 +42,7 @@ class TSpriteEngine {
 };
 
 // The component form of the sprite container; it draws on its drawing surface's back surface.
-class TDXSpriteEngine : public TObject, private TDXDrawLink {
+class TDXSpriteEngine : public TObject, private SurfaceLink {
  public:
   explicit TDXSpriteEngine(TDXDraw& draw);
   TSpriteEngine Engine;
@@ -70,7 +70,6 @@ class TSprite : public TObject {
     const int top = WholePixels(Y);
     return TRect{left, top, Beyond(left, Width), Beyond(top, Height)};
   }
-  virtual bool ContactTest(TSprite* other);
 
   // Whole part of a position, truncated toward zero; kept inside int for any value.
   static int WholePixels(double value) {

@@ -133,7 +133,6 @@ void TForm::ResizeClient(int width, int height) {
 
 void TForm::Show() {
   SDL_ShowWindow(window_);
-  visible_ = true;
   // The frame is known only once the window is on the screen.
   int across = 0, down = 0;
   FrameSize(across, down);
@@ -194,9 +193,9 @@ void TForm::HandleEvent(const SDL_Event& event) {
       break;
     case SDL_SYSWMEVENT:
       switch (KeyboardGrabChange(event, window_)) {
-        case TKeyboardGrab::TakenAway: FocusLost(); break;
-        case TKeyboardGrab::GivenBack: application_.SetActive(true); break;
-        case TKeyboardGrab::Unchanged: break;
+        case KeyboardGrab::TakenAway: FocusLost(); break;
+        case KeyboardGrab::GivenBack: application_.SetActive(true); break;
+        case KeyboardGrab::Unchanged: break;
       }
       break;
     default:
@@ -235,6 +234,8 @@ void TForm::HandleWindowEvent(const SDL_Event& event) {
     case SDL_WINDOWEVENT_RESTORED:
     case SDL_WINDOWEVENT_MAXIMIZED:
       minimized_ = false;
+      // A window back from being minimized may have lost its picture.
+      for (TControl* control : controls_) control->Repaint();
       break;
     case SDL_WINDOWEVENT_EXPOSED:
       for (TControl* control : controls_) control->Repaint();
@@ -266,9 +267,7 @@ void TForm::HandleMouseEvent(const SDL_Event& event) {
   const TMouseButton which = ButtonFromSdl(button.button);
   const TShiftState shift = ShiftFromButtons(SDL_GetMouseState(nullptr, nullptr));
   if (event.type == SDL_MOUSEBUTTONDOWN) {
-    if (!inside(button.x, button.y)) return;
-    if (which == TMouseButton::mbLeft) leftButtonCaptured_ = true;
-    control.MouseDown(which, shift, button.x, button.y);
+    if (which == TMouseButton::mbLeft && inside(button.x, button.y)) leftButtonCaptured_ = true;
     return;
   }
   const bool delivered = inside(button.x, button.y) || leftButtonCaptured_;

@@ -48,7 +48,6 @@ class TForm : public TObject {
   TKeyEvent OnKeyUp;
 
   void Show();
-  bool Visible() const { return visible_; }
   bool Minimized() const { return minimized_; }
 
   // Input as the platform delivers it: to the form when it previews keys, then to the
@@ -87,7 +86,6 @@ class TForm : public TObject {
   int height_ = 0;
   int clientWidth_ = 0;
   int clientHeight_ = 0;
-  bool visible_ = false;
   bool minimized_ = false;
   bool leftButtonCaptured_ = false;
   std::vector<TControl*> controls_;

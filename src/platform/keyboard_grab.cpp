@@ -17,34 +17,34 @@ void WatchKeyboardGrabs() {
 #endif
 }
 
-TKeyboardGrab KeyboardGrabChange(const SDL_Event& event, SDL_Window* window) {
+KeyboardGrab KeyboardGrabChange(const SDL_Event& event, SDL_Window* window) {
 #if defined(SDL_VIDEO_DRIVER_X11)
   if (event.type != SDL_SYSWMEVENT || !event.syswm.msg ||
       event.syswm.msg->subsystem != SDL_SYSWM_X11) {
-    return TKeyboardGrab::Unchanged;
+    return KeyboardGrab::Unchanged;
   }
   const XEvent& x = event.syswm.msg->msg.x11.event;
-  if (x.type != FocusIn && x.type != FocusOut) return TKeyboardGrab::Unchanged;
+  if (x.type != FocusIn && x.type != FocusOut) return KeyboardGrab::Unchanged;
   // As SDL: the focus moving inside the window, or following the pointer, is no change.
   if (x.xfocus.detail == NotifyInferior || x.xfocus.detail == NotifyPointer) {
-    return TKeyboardGrab::Unchanged;
+    return KeyboardGrab::Unchanged;
   }
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11 ||
       x.xfocus.window != info.info.x11.window) {
-    return TKeyboardGrab::Unchanged;
+    return KeyboardGrab::Unchanged;
   }
   const int mode = x.xfocus.mode;
   if (x.type == FocusOut && (mode == NotifyGrab || mode == NotifyWhileGrabbed)) {
-    return TKeyboardGrab::TakenAway;
+    return KeyboardGrab::TakenAway;
   }
-  if (x.type == FocusIn && mode == NotifyUngrab) return TKeyboardGrab::GivenBack;
+  if (x.type == FocusIn && mode == NotifyUngrab) return KeyboardGrab::GivenBack;
 #else
   (void)event;
   (void)window;
 #endif
-  return TKeyboardGrab::Unchanged;
+  return KeyboardGrab::Unchanged;
 }
 
 }  // namespace platform

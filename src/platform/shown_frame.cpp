@@ -7,32 +7,39 @@
 
 namespace platform {
 
-bool TShownFrame::Record(const SDL_Surface& surface, int windowWidth, int windowHeight) {
-  const auto rowBytes = static_cast<std::size_t>(surface.w) * surface.format->BytesPerPixel;
-  const auto* pixels = static_cast<const unsigned char*>(surface.pixels);
-  const auto row = [&](int y) { return pixels + static_cast<std::size_t>(y) * surface.pitch; };
-  const auto recordedRow = [&](int y) {
-    return pixels_.data() + static_cast<std::size_t>(y) * rowBytes;
-  };
-  // Bytes past a row's width only pad it to the pitch and are never shown.
-  bool same = recorded_ && surface.w == width_ && surface.h == height_ &&
-              surface.format->format == format_ && windowWidth == windowWidth_ &&
-              windowHeight == windowHeight_;
-  for (int y = 0; same && y < surface.h; ++y) {
-    same = std::memcmp(row(y), recordedRow(y), rowBytes) == 0;
+namespace {
+
+// Whether the window's surface holds the frame's pixels at place; bytes past a row's width only
+// pad it to the pitch and are never shown.
+bool Holds(const SDL_Surface& window, const SDL_Surface& frame, const SDL_Rect& place) {
+  if (window.format->format != frame.format->format || place.x < 0 || place.y < 0 ||
+      place.x + frame.w > window.w || place.y + frame.h > window.h) {
+    return false;
   }
-  if (same) return false;
-  recorded_ = true;
-  width_ = surface.w;
-  height_ = surface.h;
-  windowWidth_ = windowWidth;
-  windowHeight_ = windowHeight;
-  format_ = surface.format->format;
-  pixels_.resize(rowBytes * static_cast<std::size_t>(surface.h));
-  for (int y = 0; y < surface.h; ++y) std::memcpy(recordedRow(y), row(y), rowBytes);
+  const std::size_t pixel = frame.format->BytesPerPixel;
+  const auto* shown = static_cast<const unsigned char*>(window.pixels) +
+                      static_cast<std::ptrdiff_t>(place.y) * window.pitch + place.x * pixel;
+  const auto* drawn = static_cast<const unsigned char*>(frame.pixels);
+  for (int y = 0; y < frame.h; ++y, shown += window.pitch, drawn += frame.pitch) {
+    if (std::memcmp(shown, drawn, static_cast<std::size_t>(frame.w) * pixel) != 0) return false;
+  }
   return true;
 }
 
-void TShownFrame::Forget() { recorded_ = false; }
+}  // namespace
+
+bool ShownFrame::Record(const SDL_Surface& frame, const SDL_Surface& window,
+                         const SDL_Rect& place) {
+  const bool same = recorded_ && &window == window_ && window.w == windowWidth_ &&
+                    window.h == windowHeight_ && !SDL_MUSTLOCK(&window) &&
+                    Holds(window, frame, place);
+  recorded_ = true;
+  window_ = &window;
+  windowWidth_ = window.w;
+  windowHeight_ = window.h;
+  return !same;
+}
+
+void ShownFrame::Forget() { recorded_ = false; }
 
 }  // namespace platform

@@ -1,30 +1,27 @@
 #pragma once
 
-#include <cstdint>
-#include <vector>
-
 struct SDL_Surface;
+struct SDL_Rect;
 
 namespace platform {
 
-// The pixels last shown in a window, so that a frame just like them need not be shown again.
-class TShownFrame {
+// Whether a window already shows a frame, so that a frame just like the last one need not be
+// shown again: showing costs far more than comparing, as the display server copies every pixel.
+// The window's surface still holds the pixels it last showed, so they are compared there.
+class ShownFrame {
  public:
-  // True when the surface's pixels, size or format, or the size of the window it goes to,
-  // differ from those recorded, which they then replace. A window that changed size has lost
-  // what it showed.
-  bool Record(const SDL_Surface& surface, int windowWidth, int windowHeight);
-  // The next frame counts as new, whatever it holds: the window no longer shows the last one.
+  // True when the frame is to be shown at place in the window's surface: its pixels differ
+  // from those there, or the window has lost its picture since (Forget, another surface or
+  // one of another size). The frame then counts as shown.
+  bool Record(const SDL_Surface& frame, const SDL_Surface& window, const SDL_Rect& place);
+  // The next frame is shown, whatever it holds: the window no longer shows the last one.
   void Forget();
 
  private:
   bool recorded_ = false;
-  int width_ = 0;
-  int height_ = 0;
+  const SDL_Surface* window_ = nullptr;
   int windowWidth_ = 0;
   int windowHeight_ = 0;
-  std::uint32_t format_ = 0;
-  std::vector<unsigned char> pixels_;
 };
 
 }  // namespace platform

@@ -585,6 +585,88 @@ def check_focus_loss_releases_keys(session, art):
                           f"then its pixels spanned {hero_bounds(later, ground)}")
 
 
+    print(f"screenshot written to {path}")
+
+
+# --- the window lost its picture: the right one is back within about a tick --------------------
+
+# A tick is 100 ms; the rest allows for the X round trips of a loaded machine.
+REPAINT_TIMEOUT = 1.0
+
+
+def client_size(session):
+    info = session.tool_output("xwininfo", "-id", str(session.window))
+    fields = dict(line.strip().split(":", 1) for line in info.splitlines() if ":" in line)
+    return int(fields["Width"]), int(fields["Height"])
+
+
+def shows_replay_frame(session, replay, size, what):
+    """Within REPAINT_TIMEOUT the window shows the frame kelmoran-replay draws at this size."""
+    width, height = size
+    name = f"replay-{what.replace(' ', '-')}"
+    expected = replay_frame(replay, f"resize {width} {height}\ntick\n", session.artifacts, name)
+    deadline = time.monotonic() + REPAINT_TIMEOUT
+    live = None
+    while True:
+        try:
+            live = session.display.window_image(session.window, width, height)
+        except x11.XError:
+            pass  # not mapped again yet
+        if live == expected:
+            return
+        if time.monotonic() > deadline:
+            if live is None:
+                raise CheckFailed(f"{what}: the window cannot be read after "
+                                  f"{REPAINT_TIMEOUT:g} s")
+            live.save_png(os.path.join(session.artifacts, name + "-live.png"))
+            wrong = differences(live, expected, Box(0, 0, width - 1, height - 1))
+            raise CheckFailed(f"{what}: after {REPAINT_TIMEOUT:g} s the window does not show the "
+                              f"replay's frame: {describe(wrong, live, expected)}")
+        time.sleep(0.02)
+
+
+def require_replay(replay):
+    if not replay:
+        raise Skipped("kelmoran-replay is not built yet")
+
+
+def check_resize_shows_right_picture(session, replay):
+    require_replay(replay)
+    for width, height in ((600, 400), (300, 200), (WIDTH, HEIGHT)):
+        session.xdotool("windowsize", "--sync", str(session.window), str(width), str(height))
+        shows_replay_frame(session, replay, (width, height), f"resized to {width} x {height}")
+
+
+def check_uncover_shows_right_picture(session, replay):
+    require_replay(replay)
+    shows_replay_frame(session, replay, (WIDTH, HEIGHT), "before covering")
+    x, y = POSITION
+    for label, geometry in (("wholly covered", f"{WIDTH + 40}x{HEIGHT + 40}+{x - 20}+{y - 20}"),
+                            ("half covered", f"{WIDTH // 2}x{HEIGHT}+{x + WIDTH // 2}+{y}")):
+        cover = subprocess.Popen(["xmessage", "-geometry", geometry, "-bg", "white", "cover"],
+                                 env=session.env(), stdout=subprocess.DEVNULL,
+                                 stderr=subprocess.DEVNULL)
+        try:
+            wait_until(lambda: session.xdotool("search", "--onlyvisible", "--classname",
+                                               "xmessage")[1] or None,
+                       "the covering window to appear", 10)
+            time.sleep(0.3)
+        finally:
+            cover.terminate()
+            cover.wait(10)
+        shows_replay_frame(session, replay, (WIDTH, HEIGHT), f"uncovered after {label}")
+
+
+def check_minimize_restore_shows_right_picture(session, replay):
+    require_replay(replay)
+    size = client_size(session)
+    for _ in range(2):
+        session.xdotool("windowminimize", "--sync", str(session.window))
+        time.sleep(0.3)
+        session.xdotool("windowactivate", "--sync", str(session.window))
+        shows_replay_frame(session, replay, size, "restored")
+
+
 NATIVE, WINE = "native", "wine"
 BOTH = (NATIVE, WINE)
 # What a check runs in: the game in a window, the same with a window manager on the server, or
@@ -621,6 +703,13 @@ CHECKS = [
     Check("keyboard_grab_stops_hero", lambda s, a: check_keyboard_grab_stops_hero(s)),
     Check("focus_loss_releases_keys", lambda s, a: check_focus_loss_releases_keys(s, a.art),
           (WINE,)),
+    Check("resize_shows_right_picture",
+          lambda s, a: check_resize_shows_right_picture(s, a.replay)),
+    Check("uncover_shows_right_picture",
+          lambda s, a: check_uncover_shows_right_picture(s, a.replay)),
+    Check("minimize_restore_shows_right_picture",
+          lambda s, a: check_minimize_restore_shows_right_picture(s, a.replay),
+          needs=WINDOW_MANAGER),
     Check("no_display_fails_clearly", lambda a: check_no_display_fails_clearly(a.game),
           needs=NO_SESSION),
     Check("close_with_slow_second_connection", check_close_with_slow_second_connection,

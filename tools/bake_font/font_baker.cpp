@@ -57,29 +57,29 @@ std::int16_t Narrow(int value) {
 
 // Each resource frees itself, so a constructor that fails half-way leaves nothing behind.
 template <class T, void (*Release)(T*)>
-struct TReleaser {
+struct Releaser {
   void operator()(T* held) const { Release(held); }
 };
 template <class T, void (*Release)(T*)>
-using TOwned = std::unique_ptr<T, TReleaser<T, Release>>;
+using Owned = std::unique_ptr<T, Releaser<T, Release>>;
 
 // SDL_ttf started for as long as it lives.
-class TTtfSession {
+class TtfSession {
  public:
-  TTtfSession() {
+  TtfSession() {
     if (TTF_Init() != 0) Fail(std::string("cannot start SDL_ttf: ") + TTF_GetError());
   }
-  ~TTtfSession() { TTF_Quit(); }
-  TTtfSession(const TTtfSession&) = delete;
-  TTtfSession& operator=(const TTtfSession&) = delete;
+  ~TtfSession() { TTF_Quit(); }
+  TtfSession(const TtfSession&) = delete;
+  TtfSession& operator=(const TtfSession&) = delete;
 };
 void DoneFreeType(FT_LibraryRec_* library) { FT_Done_FreeType(library); }
 void DoneFace(FT_FaceRec_* face) { FT_Done_Face(face); }
 
 // SDL_ttf and, beside it, the same face, size and hinting as SDL_ttf gives its own shaper.
-class TBakingFont {
+class BakingFont {
  public:
-  TBakingFont(std::span<const std::byte> trueType, int size, int pixelsPerInch) {
+  BakingFont(std::span<const std::byte> trueType, int size, int pixelsPerInch) {
     SDL_RWops* bytes = SDL_RWFromConstMem(trueType.data(), static_cast<int>(trueType.size()));
     const auto dpi = static_cast<unsigned>(pixelsPerInch);
     font_.reset(bytes ? TTF_OpenFontDPIRW(bytes, 1, size, dpi, dpi) : nullptr);
@@ -116,8 +116,8 @@ class TBakingFont {
     buffer_.reset(hb_buffer_create());
     if (!hb_buffer_allocation_successful(buffer_.get())) Fail("cannot shape");
   }
-  TBakingFont(const TBakingFont&) = delete;
-  TBakingFont& operator=(const TBakingFont&) = delete;
+  BakingFont(const BakingFont&) = delete;
+  BakingFont& operator=(const BakingFont&) = delete;
 
   TTF_Font* Font() const { return font_.get(); }
   unsigned IndexOf(char32_t point) const { return FT_Get_Char_Index(face_.get(), point); }
@@ -141,17 +141,17 @@ class TBakingFont {
 
  private:
   // Members go in reverse: the shaper before its face, the faces before their libraries.
-  TTtfSession ttf_;
-  TOwned<TTF_Font, TTF_CloseFont> font_;
-  TOwned<FT_LibraryRec_, DoneFreeType> library_;
-  TOwned<FT_FaceRec_, DoneFace> face_;
-  TOwned<hb_font_t, hb_font_destroy> shaper_;
-  TOwned<hb_buffer_t, hb_buffer_destroy> buffer_;
+  TtfSession ttf_;
+  Owned<TTF_Font, TTF_CloseFont> font_;
+  Owned<FT_LibraryRec_, DoneFreeType> library_;
+  Owned<FT_FaceRec_, DoneFace> face_;
+  Owned<hb_font_t, hb_font_destroy> shaper_;
+  Owned<hb_buffer_t, hb_buffer_destroy> buffer_;
 };
 
 // One character's advance alone, or nothing when the shaper does not give it as its own glyph
 // moved only sideways (a soft hyphen, say, which it hides).
-std::optional<std::int32_t> AdvanceOf(TBakingFont& font, char32_t point, unsigned index) {
+std::optional<std::int32_t> AdvanceOf(BakingFont& font, char32_t point, unsigned index) {
   std::span<const hb_glyph_position_t> positions;
   const auto infos = font.Shape(Utf8(point), positions);
   if (infos.size() != 1 || infos[0].codepoint != index || positions[0].x_offset != 0 ||
@@ -162,7 +162,7 @@ std::optional<std::int32_t> AdvanceOf(TBakingFont& font, char32_t point, unsigne
 }
 
 // The glyph's box and its inked pixels as SDL_ttf renders it alone on a line.
-TBitmapGlyph RenderGlyph(TBakingFont& font, char32_t point, std::vector<std::uint8_t>& coverage) {
+TBitmapGlyph RenderGlyph(BakingFont& font, char32_t point, std::vector<std::uint8_t>& coverage) {
   TBitmapGlyph glyph;
   glyph.CodePoint = point;
   int minX = 0, maxX = 0, minY = 0, maxY = 0;
@@ -209,7 +209,7 @@ TBitmapGlyph RenderGlyph(TBakingFont& font, char32_t point, std::vector<std::uin
 }
 
 // A code point the face does not hold, to have SDL_ttf draw its missing-glyph box.
-char32_t Unheld(const TBakingFont& font) {
+char32_t Unheld(const BakingFont& font) {
   for (char32_t point = 0xE000; point <= 0xF8FF; ++point) {
     if (font.IndexOf(point) == 0) return point;
   }
@@ -226,10 +226,10 @@ std::vector<char32_t> LatinCharacters() {
   return characters;
 }
 
-TBakedFace BakeFace(std::span<const std::byte> trueType, int size, int pixelsPerInch,
+BakedFace BakeFace(std::span<const std::byte> trueType, int size, int pixelsPerInch,
                     TFontStyles style, std::span<const char32_t> characters) {
-  TBakingFont font(trueType, size, pixelsPerInch);
-  TBakedFace baked;
+  BakingFont font(trueType, size, pixelsPerInch);
+  BakedFace baked;
   baked.Metrics.Size = size;
   baked.Metrics.PixelsPerInch = pixelsPerInch;
   baked.Metrics.Style = style & (fsBold | fsItalic);
@@ -280,7 +280,7 @@ TBakedFace BakeFace(std::span<const std::byte> trueType, int size, int pixelsPer
   return baked;
 }
 
-std::string FaceSource(const TBakedFace& baked, std::string_view qualifiedName,
+std::string FaceSource(const BakedFace& baked, std::string_view qualifiedName,
                        std::string_view origin) {
   std::vector<std::string_view> namespaces;
   std::string_view name = qualifiedName;

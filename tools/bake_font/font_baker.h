@@ -12,13 +12,13 @@
 namespace platform {
 
 // A bitmap face together with the tables it views.
-class TBakedFace {
+class BakedFace {
  public:
-  TBakedFace() = default;
-  TBakedFace(const TBakedFace&) = delete;
-  TBakedFace& operator=(const TBakedFace&) = delete;
-  TBakedFace(TBakedFace&&) = default;
-  TBakedFace& operator=(TBakedFace&&) = default;
+  BakedFace() = default;
+  BakedFace(const BakedFace&) = delete;
+  BakedFace& operator=(const BakedFace&) = delete;
+  BakedFace(BakedFace&&) = default;
+  BakedFace& operator=(BakedFace&&) = default;
 
   TBitmapFace Face() const {
     TBitmapFace face = Metrics;
@@ -39,7 +39,7 @@ class TBakedFace {
 // bytes must already be that style. Throws EPlatformError when the face cannot be opened, or
 // when it shapes some pair of the characters other than as their two advances (kerning, a
 // ligature, a mark, a vertical shift), which the bitmap face does not reproduce.
-TBakedFace BakeFace(std::span<const std::byte> trueType, int size, int pixelsPerInch,
+BakedFace BakeFace(std::span<const std::byte> trueType, int size, int pixelsPerInch,
                     TFontStyles style, std::span<const char32_t> characters);
 
 // Printable ASCII and Latin-1, and the replacement character that malformed UTF-8 reads as.
@@ -47,7 +47,7 @@ std::vector<char32_t> LatinCharacters();
 
 // C++ source that defines `const platform::TBitmapFace <name>` holding the face, where name
 // may be qualified by namespaces ("art::OverlayFace").
-std::string FaceSource(const TBakedFace& baked, std::string_view qualifiedName,
+std::string FaceSource(const BakedFace& baked, std::string_view qualifiedName,
                        std::string_view origin);
 
 }  // namespace platform

@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
     const std::string style = argv[4];
     if (style != "regular" && style != "bold") throw std::runtime_error("style: regular|bold");
     const std::vector<char32_t> characters = platform::LatinCharacters();
-    const platform::TBakedFace baked =
+    const platform::BakedFace baked =
         platform::BakeFace(std::as_bytes(std::span(bytes)), std::atoi(argv[2]), std::atoi(argv[3]),
                            style == "bold" ? platform::fsBold : 0, characters);
     const std::string origin = std::string(argv[1]).substr(std::string(argv[1]).rfind('/') + 1);

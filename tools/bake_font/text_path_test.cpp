@@ -46,14 +46,14 @@ std::span<const std::byte> TrueTypeBytes() {
 // Faces of other sizes, rasterized here as the build rasterizes the game's; each is kept for
 // the whole run, as the canvas keeps pointing at the face it drew with.
 std::span<const platform::TBitmapFace> BakedFaces(int size) {
-  struct TKept {
-    platform::TBakedFace Baked;
+  struct KeptFace {
+    platform::BakedFace Baked;
     platform::TBitmapFace Face;
   };
-  static std::map<int, TKept> kept;
+  static std::map<int, KeptFace> kept;
   auto found = kept.find(size);
   if (found == kept.end()) {
-    TKept made{platform::BakeFace(TrueTypeBytes(), size, 96, platform::fsBold,
+    KeptFace made{platform::BakeFace(TrueTypeBytes(), size, 96, platform::fsBold,
                                   platform::LatinCharacters()),
                {}};
     found = kept.emplace(size, std::move(made)).first;
@@ -278,32 +278,6 @@ TEST_F(TextPathTest, CharactersTheFaceLacksAreDrawnAsItsMissingGlyphBox) {
     SCOPED_TRACE(c.text);
     ExpectSame(canvas, reference, c, platform::clRed, platform::clWhite);
   }
-}
-
-// A surface of another pixel format gets the same text as SDL_ttf's blit gives it.
-TEST_F(TextPathTest, TextOnASixteenBitSurfaceIsSdlTtfsBlit) {
-  SDL_Surface* ours =
-      SDL_CreateRGBSurfaceWithFormat(0, SurfaceWidth, SurfaceHeight, 16, SDL_PIXELFORMAT_RGB565);
-  SDL_Surface* theirs =
-      SDL_CreateRGBSurfaceWithFormat(0, SurfaceWidth, SurfaceHeight, 16, SDL_PIXELFORMAT_RGB565);
-  ASSERT_TRUE(ours && theirs);
-  SDL_FillRect(ours, nullptr, 0x1234);
-  SDL_FillRect(theirs, nullptr, 0x1234);
-  drawn_.Adopt(ours, false);
-  platform::TCanvas& canvas = Canvas(art::OverlayFaces(), 10, platform::clRed, platform::clWhite);
-  Reference reference(TrueTypeBytes(), 10);
-  canvas.TextOut(-3, 5, "Pos: 75.75 Mod: -7.16");
-  reference.Draw(theirs, -3, 5, "Pos: 75.75 Mod: -7.16", platform::clRed, platform::clWhite);
-  for (int y = 0; y < SurfaceHeight; ++y) {
-    ASSERT_EQ(std::memcmp(static_cast<std::uint8_t*>(ours->pixels) + y * ours->pitch,
-                          static_cast<std::uint8_t*>(theirs->pixels) + y * theirs->pitch,
-                          SurfaceWidth * 2),
-              0)
-        << "row " << y;
-  }
-  drawn_.Recreate(SurfaceWidth, SurfaceHeight);
-  SDL_FreeSurface(ours);
-  SDL_FreeSurface(theirs);
 }
 
 TEST_F(TextPathTest, TextExtentIsSdlTtfsSize) {

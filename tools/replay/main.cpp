@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
   }
 
   try {
-    kelmoran_replay::TReplaySession session(kelmoran_replay::HeadlessApplication(), std::cout);
+    kelmoran_replay::ReplaySession session(kelmoran_replay::HeadlessApplication(), std::cout);
     if (const auto error = kelmoran_replay::RunScript(script, session)) {
       std::cout.flush();
       std::cerr << Program << ": line " << error->Line << ": " << error->Message << '\n';

@@ -16,15 +16,15 @@ namespace kelmoran_replay {
 
 namespace {
 
-using TTokens = std::vector<std::string_view>;
+using Tokens = std::vector<std::string_view>;
 
 constexpr std::int64_t Int32Min = std::numeric_limits<std::int32_t>::min();
 constexpr std::int64_t Int32Max = std::numeric_limits<std::int32_t>::max();
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
 
-TTokens Split(std::string_view line) {
-  TTokens tokens;
+Tokens Split(std::string_view line) {
+  Tokens tokens;
   std::size_t i = 0;
   while (i < line.size()) {
     while (i < line.size() && IsBlank(line[i])) ++i;
@@ -55,9 +55,9 @@ std::string Quoted(std::string_view token) {
 }
 
 // Reads the arguments of one command; the first problem met is kept.
-class TArguments {
+class ArgumentReader {
  public:
-  TArguments(std::string_view command, const TTokens& tokens) : command_(command), tokens_(tokens) {}
+  ArgumentReader(std::string_view command, const Tokens& tokens) : command_(command), tokens_(tokens) {}
 
   const std::string& Problem() const { return problem_; }
 
@@ -117,60 +117,60 @@ class TArguments {
   }
 
   std::string_view command_;
-  const TTokens& tokens_;
+  const Tokens& tokens_;
   std::string problem_;
 };
 
-TParsedLine Bad(std::string problem) {
-  TParsedLine parsed;
+ParsedLine Bad(std::string problem) {
+  ParsedLine parsed;
   parsed.Problem = std::move(problem);
   return parsed;
 }
 
-TParsedLine Good(TCommand command) {
-  TParsedLine parsed;
+ParsedLine Good(ScriptCommand command) {
+  ParsedLine parsed;
   parsed.Command = std::move(command);
   return parsed;
 }
 
 // The tokens of one command, past its name, into the command; false with args' problem set.
-bool ReadArguments(std::string_view name, TArguments& args, TCommand& command) {
+bool ReadArguments(std::string_view name, ArgumentReader& args, ScriptCommand& command) {
   if (name == "tick") {
-    command.Kind = TCommandKind::Tick;
+    command.Kind = CommandKind::Tick;
     command.A = 1;
     return args.Expect({"N"}, 0) && (!args.Has(0) || args.Number(0, "N", 1, MaxTickCount, command.A));
   }
   if (name == "keydown" || name == "keyup") {
-    command.Kind = name == "keydown" ? TCommandKind::KeyDown : TCommandKind::KeyUp;
+    command.Kind = name == "keydown" ? CommandKind::KeyDown : CommandKind::KeyUp;
     return args.Expect({"CODE"}, 1) && args.Number(0, "CODE", 0, 65535, command.A);
   }
   if (name == "mousemove") {
-    command.Kind = TCommandKind::MouseMove;
+    command.Kind = CommandKind::MouseMove;
     return args.Expect({"X", "Y"}, 2) && args.Number(0, "X", Int32Min, Int32Max, command.A) &&
            args.Number(1, "Y", Int32Min, Int32Max, command.B);
   }
   if (name == "mouseup") {
-    command.Kind = TCommandKind::MouseUp;
+    command.Kind = CommandKind::MouseUp;
     return args.Expect({"BUTTON"}, 0) && (!args.Has(0) || args.Button(0, command.Button));
   }
   if (name == "focusout" || name == "state") {
-    command.Kind = name == "focusout" ? TCommandKind::FocusOut : TCommandKind::State;
+    command.Kind = name == "focusout" ? CommandKind::FocusOut : CommandKind::State;
     return args.Expect({}, 0);
   }
   if (name == "spawn") {
-    command.Kind = TCommandKind::Spawn;
+    command.Kind = CommandKind::Spawn;
     if (!args.Expect({"NAME", "COL", "ROW"}, 3)) return false;
     command.Text = std::string(args.Text(0));
     return args.Number(1, "COL", -MaxSpawnCell, MaxSpawnCell, command.A) &&
            args.Number(2, "ROW", -MaxSpawnCell, MaxSpawnCell, command.B);
   }
   if (name == "resize") {
-    command.Kind = TCommandKind::Resize;
+    command.Kind = CommandKind::Resize;
     return args.Expect({"W", "H"}, 2) && args.Number(0, "W", 1, MaxClientSide, command.A) &&
            args.Number(1, "H", 1, MaxClientSide, command.B);
   }
   if (name == "save") {
-    command.Kind = TCommandKind::Save;
+    command.Kind = CommandKind::Save;
     if (!args.Expect({"FILE"}, 1)) return false;
     command.Text = std::string(args.Text(0));
     return true;
@@ -180,12 +180,12 @@ bool ReadArguments(std::string_view name, TArguments& args, TCommand& command) {
 
 }  // namespace
 
-TParsedLine ParseLine(std::string_view line) {
-  const TTokens tokens = Split(line);
+ParsedLine ParseLine(std::string_view line) {
+  const Tokens tokens = Split(line);
   if (tokens.empty() || tokens.front().front() == '#') return {};
   const std::string_view name = tokens.front();
-  TArguments args(name, tokens);
-  TCommand command;
+  ArgumentReader args(name, tokens);
+  ScriptCommand command;
   if (!ReadArguments(name, args, command)) return Bad(args.Problem());
   return Good(std::move(command));
 }
@@ -279,7 +279,7 @@ void WriteStatus(std::ostream& out, const main_f::TStatusRecord& status) {
 
 }  // namespace
 
-TReplaySession::TReplaySession(platform::TApplication& application, std::ostream& out)
+ReplaySession::ReplaySession(platform::TApplication& application, std::ostream& out)
     : application_(application), out_(out) {
   application_.SetActive(true);
   form_ = std::make_unique<main_f::TMainForm>(application_);
@@ -291,15 +291,15 @@ TReplaySession::TReplaySession(platform::TApplication& application, std::ostream
   main_f::MainForm = form_.get();
 }
 
-TReplaySession::~TReplaySession() {
+ReplaySession::~ReplaySession() {
   form_.reset();
   main_f::MainForm = nullptr;
 }
 
-void TReplaySession::Execute(const TCommand& command) {
+void ReplaySession::Execute(const ScriptCommand& command) {
   main_f::TMainForm& form = *form_;
   switch (command.Kind) {
-    case TCommandKind::Tick:
+    case CommandKind::Tick:
       // One tick stands for one firing of the frame timer, whatever the application's state:
       // the script decides when time passes.
       for (std::int32_t i = 0; i < command.A; ++i) {
@@ -308,38 +308,38 @@ void TReplaySession::Execute(const TCommand& command) {
         WriteState();
       }
       break;
-    case TCommandKind::KeyDown:
+    case CommandKind::KeyDown:
       form.KeyDown(static_cast<std::uint16_t>(command.A), 0);
       break;
-    case TCommandKind::KeyUp:
+    case CommandKind::KeyUp:
       form.KeyUp(static_cast<std::uint16_t>(command.A), 0);
       break;
-    case TCommandKind::MouseMove:
+    case CommandKind::MouseMove:
       form.Draw.MouseMove(0, command.A, command.B);
       break;
-    case TCommandKind::MouseUp:
+    case CommandKind::MouseUp:
       form.Draw.MouseUp(command.Button, 0, form.MouseX, form.MouseY);
       break;
-    case TCommandKind::FocusOut:
+    case CommandKind::FocusOut:
       application_.SetActive(false);
       form.Deactivate();
       break;
-    case TCommandKind::Spawn:
+    case CommandKind::Spawn:
       form.SpawnNpc(command.Text, command.A, command.B);
       break;
-    case TCommandKind::Resize:
+    case CommandKind::Resize:
       form.ResizeClient(command.A, command.B);
       break;
-    case TCommandKind::State:
+    case CommandKind::State:
       WriteState();
       break;
-    case TCommandKind::Save:
+    case CommandKind::Save:
       if (SaveEnabled) form.Draw.Surface().SaveToBmp(command.Text);
       break;
   }
 }
 
-void TReplaySession::WriteState() {
+void ReplaySession::WriteState() {
   main_f::TMainForm& form = *form_;
   std::ostream& out = out_;
   out << "{\"tick\": " << ticks_ << ", \"hero\": ";
@@ -361,7 +361,7 @@ void TReplaySession::WriteState() {
   out << "}\n";
 }
 
-std::optional<TScriptError> RunScript(std::string_view script, TReplaySession& session) {
+std::optional<ScriptError> RunScript(std::string_view script, ReplaySession& session) {
   int number = 0;
   std::size_t start = 0;
   while (start < script.size()) {
@@ -370,13 +370,13 @@ std::optional<TScriptError> RunScript(std::string_view script, TReplaySession& s
     const std::string_view line = script.substr(start, end - start);
     start = end + 1;
     ++number;
-    const TParsedLine parsed = ParseLine(line);
-    if (parsed.Bad()) return TScriptError{number, parsed.Problem};
+    const ParsedLine parsed = ParseLine(line);
+    if (parsed.Bad()) return ScriptError{number, parsed.Problem};
     if (!parsed.Command) continue;
     try {
       session.Execute(*parsed.Command);
     } catch (const std::exception& error) {
-      return TScriptError{number, error.what()};
+      return ScriptError{number, error.what()};
     }
   }
   return std::nullopt;

@@ -27,10 +27,10 @@ constexpr std::int64_t MaxClientSide = 4096;
 // arithmetic (cell x 32, cell +- 1) would overflow.
 constexpr std::int64_t MaxSpawnCell = 1'000'000;
 
-enum class TCommandKind { Tick, KeyDown, KeyUp, MouseMove, MouseUp, FocusOut, Spawn, Resize, State, Save };
+enum class CommandKind { Tick, KeyDown, KeyUp, MouseMove, MouseUp, FocusOut, Spawn, Resize, State, Save };
 
-struct TCommand {
-  TCommandKind Kind = TCommandKind::State;
+struct ScriptCommand {
+  CommandKind Kind = CommandKind::State;
   // Tick: count; KeyDown/KeyUp: key code; MouseMove: x, y; Spawn: column, row; Resize: w, h.
   std::int32_t A = 0;
   std::int32_t B = 0;
@@ -40,33 +40,33 @@ struct TCommand {
 };
 
 // One line read: a command, nothing (a blank or comment line), or what is wrong with it.
-struct TParsedLine {
-  std::optional<TCommand> Command;
+struct ParsedLine {
+  std::optional<ScriptCommand> Command;
   std::string Problem;
   bool Bad() const { return !Problem.empty(); }
 };
 
 // Any bytes are accepted; a line holds no newline.
-TParsedLine ParseLine(std::string_view line);
+ParsedLine ParseLine(std::string_view line);
 
 // The first bad line of a script (lines counted from 1) and its problem.
-struct TScriptError {
+struct ScriptError {
   int Line = 0;
   std::string Message;
 };
 
 // One main window created as the game creates it, driven only by commands: game time passes
 // only through Tick, never through the frame timer.
-class TReplaySession {
+class ReplaySession {
  public:
   // Throws std::runtime_error when the window cannot be set up as the game sets it up.
-  TReplaySession(platform::TApplication& application, std::ostream& out);
-  ~TReplaySession();
-  TReplaySession(const TReplaySession&) = delete;
-  TReplaySession& operator=(const TReplaySession&) = delete;
+  ReplaySession(platform::TApplication& application, std::ostream& out);
+  ~ReplaySession();
+  ReplaySession(const ReplaySession&) = delete;
+  ReplaySession& operator=(const ReplaySession&) = delete;
 
   // Throws what the platform throws (a file that cannot be written, for one).
-  void Execute(const TCommand& command);
+  void Execute(const ScriptCommand& command);
   // One JSON object on one line.
   void WriteState();
 
@@ -84,6 +84,6 @@ class TReplaySession {
 
 // Runs the script line by line until its end, or up to its first bad line, which is not run.
 // A line that fails while it runs stops the script in the same way.
-std::optional<TScriptError> RunScript(std::string_view script, TReplaySession& session);
+std::optional<ScriptError> RunScript(std::string_view script, ReplaySession& session);
 
 }  // namespace kelmoran_replay

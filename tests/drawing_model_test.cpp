@@ -1,6 +1,5 @@
-// A frame's fill waits until the pixels are needed and skips what opaque copies cover: whatever
-// mix of fills, opaque and colour-keyed patterns and reads comes, every pixel read is the one an
-// eager fill would have left.
+// Whatever mix of fills, opaque and colour-keyed patterns and reads comes, every pixel read is
+// the one a plain model of the drawing rules gives.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -52,7 +51,7 @@ class TModel {
   std::vector<std::uint32_t> pixels_;
 };
 
-TEST(DeferredFillTest, EveryReadSeesWhatAnEagerFillWouldHaveLeft) {
+TEST(DrawingModelTest, EveryReadSeesWhatThePlainModelDraws) {
   platform::TForm form(HeadlessApplication());
   form.ResizeClient(SurfaceWidth, SurfaceHeight);
   platform::TDXDraw draw(form);
