@@ -20,7 +20,7 @@ set(KELMORAN_E2E_CHECKS
     window_identity first_frame frames_match_replay hero_walks_right click_sends_teste
     overlay_follows_pointer close_window_exits_zero no_display_fails_clearly screenshot
     close_storm close_with_slow_second_connection forged_size_is_clamped
-    keyboard_grab_stops_hero window_destroyed_by_another_program few_colour_displays)
+    keyboard_grab_stops_hero window_destroyed_by_another_program few_colour_displays storm)
 foreach(check IN LISTS KELMORAN_E2E_CHECKS)
   add_test(NAME e2e.${check}
            COMMAND Python3::Interpreter -B ${KELMORAN_E2E_DRIVER}

@@ -16,6 +16,7 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from frame import Box, Frame, read_bmp  # noqa: E402
 from scene import Actor, Art, unscrolled_scene, with_actor
+import storm
 import x11
 from session import CheckFailed, Session, XServer, private_runtime_dir, wait_until
 from slow_x_proxy import SlowXProxy
@@ -620,6 +621,25 @@ def check_few_colour_displays(args):
         raise CheckFailed("\n  ".join(failures))
 
 
+def focus_game(session):
+    session.xdotool("windowactivate", "--sync", str(session.window))
+    session.xdotool("windowfocus", "--sync", str(session.window))
+    wait_until(session._focused, "the window to get the focus back")
+
+
+def check_storm(session, replay, seed, rounds, actions):
+    """Seeded storm rounds, each followed by checks that the game still draws right."""
+    if not replay:
+        raise Skipped("kelmoran-replay is not built yet")
+    expected = replay_frame(replay, storm.CORNER_SCRIPT, session.artifacts, "replay-corner")
+    failures = storm.run_rounds(session, seed, rounds, actions, expected,
+                                lambda frame: overlay_line(frame, 1),
+                                lambda: focus_root(session), lambda: focus_game(session))
+    print(f"seed {seed}: {rounds - len(failures)} of {rounds} rounds drew right", flush=True)
+    if failures:
+        raise CheckFailed("\n  ".join(f"round {n}: {text}" for n, text in failures))
+
+
 def unused_display():
     for number in range(400, 1000):
         if not os.path.exists(f"/tmp/.X{number}-lock") and \
@@ -661,9 +681,10 @@ CHECKS = {
     "keyboard_grab_stops_hero": lambda s, a: check_keyboard_grab_stops_hero(s),
     "window_destroyed_by_another_program":
         lambda s, a: check_window_destroyed_by_another_program(s),
+    "storm": lambda s, a: check_storm(s, a.replay, a.seed, a.rounds, a.actions),
 }
 # Checks that run with a window manager on the server.
-WITH_WINDOW_MANAGER = {"close_storm"}
+WITH_WINDOW_MANAGER = {"close_storm", "storm"}
 # Checks that set up their own session, or need none.
 WITHOUT_SESSION = {
     "no_display_fails_clearly": lambda a: check_no_display_fails_clearly(a.game),
@@ -706,6 +727,9 @@ def main():
     parser.add_argument("--replay", default="")
     parser.add_argument("--check", required=True, choices=sorted([*CHECKS, *WITHOUT_SESSION]))
     parser.add_argument("--cycles", type=int, default=30, help="closes in close_storm")
+    parser.add_argument("--seed", type=int, default=1, help="the storm's seed")
+    parser.add_argument("--rounds", type=int, default=1, help="storm rounds")
+    parser.add_argument("--actions", type=int, default=40, help="actions in a storm round")
     args = parser.parse_args()
     args.artifacts = os.path.join(args.artifacts, args.check)
     try:
