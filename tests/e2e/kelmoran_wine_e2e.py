@@ -17,7 +17,8 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import kelmoran_e2e as e2e  # noqa: E402
 from frame import Box  # noqa: E402
 from scene import Actor, Art, unscrolled_scene, with_actor  # noqa: E402
-from session import CheckFailed, Session, XServer, wait_until  # noqa: E402
+import x11  # noqa: E402
+from session import CheckFailed, Session, WindowManager, XServer, wait_until  # noqa: E402
 
 WINE = ["wine"]
 WIDTH, HEIGHT = e2e.WIDTH, e2e.HEIGHT
@@ -35,6 +36,10 @@ class WineSession(Session):
     def env(self):
         # Wine's own errors on the game's stderr, so that a failed start says why.
         return dict(super().env(), WINEDEBUG="-all,err+all")
+
+    def start_game(self):
+        self._focus_given = False
+        super().start_game()
 
     def _find_window(self):
         self._game_alive()
@@ -118,6 +123,22 @@ def check_screenshot(session, art, path):
     e2e.check_screenshot(session, art)
 
 
+def check_window_destroyed_by_another_program(session):
+    e2e.check_window_destroyed_by_another_program(session, timeout=15, quiet=False)
+
+
+def check_storm(session, args):
+    """Seeded storm rounds with a window manager on the server (minimising needs one)."""
+    display = x11.Display(session.server.display)
+    manager = WindowManager(display, session.env(),
+                            os.path.join(session.artifacts, "openbox.log"))
+    try:
+        e2e.check_storm(session, args.replay, args.seed, args.rounds, args.actions)
+    finally:
+        manager.stop()
+        display.close()
+
+
 def checks(args):
     """Sessions in order, each a list of (name, check); a session ends after its last check
     or its first failure, and the next check then starts a fresh one."""
@@ -133,6 +154,8 @@ def checks(args):
         [("hero_walks_right", lambda s: e2e.check_hero_walks_right(s, art)),
          ("focus_loss_releases_keys", lambda s: check_focus_loss_releases_keys(s, art))],
         [("screenshot", lambda s: check_screenshot(s, art, args.screenshot))],
+        [("window_destroyed_by_another_program", check_window_destroyed_by_another_program)],
+        [("storm", lambda s: check_storm(s, args))],
     ]
 
 
@@ -174,6 +197,9 @@ def main():
     parser.add_argument("--artifacts", required=True)
     parser.add_argument("--screenshot", default="")
     parser.add_argument("--check", action="append", default=[])
+    parser.add_argument("--seed", type=int, default=1, help="the storm's seed")
+    parser.add_argument("--rounds", type=int, default=1, help="storm rounds")
+    parser.add_argument("--actions", type=int, default=40, help="actions in a storm round")
     args = parser.parse_args()
     args.game = os.path.abspath(args.game)
     args.replay = os.path.abspath(args.replay)

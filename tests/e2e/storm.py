@@ -81,7 +81,10 @@ class Storm:
         if extent is None or x >= extent[0] or y >= extent[1]:
             return
         self.xdotool("mousemove", "--sync", "--window", self.session.window, x, y)
-        self.xdotool("click", button)
+        # The window manager may not have given the window its last size yet.
+        _, location = self.session.xdotool("getmouselocation", "--shell")
+        if f"WINDOW={self.session.window}" in location.split():
+            self.xdotool("click", button)
 
     def press(self):
         key = self.random.choice(ARROWS)
@@ -115,6 +118,19 @@ class Storm:
         self.xdotool("windowsize", "--sync", self.session.window, self.session.width,
                      self.session.height)
         self.focus_back()
+
+
+def check_keyboard_free(session):
+    """No other client holds the keyboard: the checks after a round judge the game, not a
+    window manager's menu left open."""
+    display = x11.Display(session.server.display)
+    try:
+        display.grab_keyboard()
+        display.ungrab_keyboard()
+    except x11.XError as error:
+        raise CheckFailed(f"after the storm another client holds the keyboard ({error})")
+    finally:
+        display.close()
 
 
 def picture_changes(session, key, within):
@@ -189,6 +205,7 @@ def run_rounds(session, seed, rounds, actions, expected, position, focus_away, f
         started = time.monotonic()
         try:
             storm.round(actions)
+            check_keyboard_free(session)
             check_still_draws(session)
             check_corner_matches_replay(session, expected, position)
             outcome = "drew right"
