@@ -21,6 +21,8 @@ BIGGEST = (3000, 2000)
 CLICK_AREA = Box(192, 96, 480, 330)
 CORNER = Box(0, 0, 159, 90)
 POINTER = (100, 70)
+# Where the window goes back to after a round, on the screen whatever its frame.
+HOME = (100, 100)
 # The hero at the map's top-left corner, then the up arrow alone, the pointer at POINTER.
 CORNER_SCRIPT = (f"mousemove {POINTER[0]} {POINTER[1]}\ntick\nkeydown 37\nkeydown 38\ntick 40\n"
                  "keyup 37\nkeyup 38\ntick\nkeydown 38\ntick 5\nkeyup 38\ntick 3\n")
@@ -117,7 +119,20 @@ class Storm:
         self.restore()
         self.xdotool("windowsize", "--sync", self.session.window, self.session.width,
                      self.session.height)
+        # The window manager may have pushed the window partly off the screen, where its
+        # pixels cannot be read.
+        self.xdotool("windowmove", self.session.window, *HOME)
+        wait_until(self.at_home, f"the window to be back at {HOME} at its first size", 10)
         self.focus_back()
+
+    def at_home(self):
+        info = self.session.tool_output("xwininfo", "-id", str(self.session.window))
+        fields = {k.strip(): v.strip() for k, v in
+                  (line.split(":", 1) for line in info.splitlines() if ":" in line)}
+        return (int(fields["Width"]), int(fields["Height"])) == \
+            (self.session.width, self.session.height) and \
+            int(fields["Absolute upper-left X"]) < 300 and \
+            int(fields["Absolute upper-left Y"]) < 300
 
 
 def check_keyboard_free(session):
