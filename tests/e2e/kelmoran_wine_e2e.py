@@ -128,7 +128,11 @@ def check_window_destroyed_by_another_program(session):
 
 
 def check_storm(session, args):
-    """Seeded storm rounds with a window manager on the server (minimising needs one)."""
+    """Seeded storm rounds, with a window manager on the server (minimising needs one) unless
+    --bare-storm asks for the bare server the other checks have."""
+    if args.bare_storm:
+        e2e.check_storm(session, args.replay, args.seed, args.rounds, args.actions)
+        return
     display = x11.Display(session.server.display)
     manager = WindowManager(display, session.env(),
                             os.path.join(session.artifacts, "openbox.log"))
@@ -200,6 +204,8 @@ def main():
     parser.add_argument("--seed", type=int, default=1, help="the storm's seed")
     parser.add_argument("--rounds", type=int, default=1, help="storm rounds")
     parser.add_argument("--actions", type=int, default=40, help="actions in a storm round")
+    parser.add_argument("--bare-storm", action="store_true",
+                        help="the storm without a window manager")
     args = parser.parse_args()
     args.game = os.path.abspath(args.game)
     args.replay = os.path.abspath(args.replay)
