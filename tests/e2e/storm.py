@@ -198,6 +198,9 @@ def walk_until_still(session, keys, position, quiet=1.0, within=30):
 def check_corner_matches_replay(session, expected, position):
     """Walks the hero to the map's top-left corner (left and up in turn, so that the tree never
     stops it for good), then the up arrow alone: the top-left of the window is the replay's."""
+    # From elsewhere first: a pointer already at POINTER would not move, and the game would not
+    # hear of it.
+    session.pointer_to(POINTER[0] + 40, POINTER[1])
     session.pointer_to(*POINTER)
     for _ in range(3):
         walk_until_still(session, ["Left"], position)
