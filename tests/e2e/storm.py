@@ -165,6 +165,17 @@ def picture_changes(session, key, within):
         session.key_up(key)
 
 
+def check_stands_still(session, position, quiet=2.0):
+    """With no key held the hero stands: its "Pos" line keeps for `quiet` seconds."""
+    first = position(session.shot())
+    deadline = time.monotonic() + quiet
+    while time.monotonic() < deadline:
+        now = position(session.shot())
+        if now != first:
+            raise CheckFailed("the hero walks on with no key held (its \"Pos\" line changes)")
+        time.sleep(0.1)
+
+
 def check_still_draws(session):
     """A held arrow changes the picture: one of them, as the hero may stand against the tree
     or the map's edge."""
@@ -227,6 +238,7 @@ def run_rounds(session, seed, rounds, actions, expected, position, focus_away, f
         try:
             storm.round(actions)
             check_keyboard_free(session)
+            check_stands_still(session, position)
             check_still_draws(session)
             check_corner_matches_replay(session, expected, position)
             outcome = "drew right"
