@@ -11,6 +11,9 @@ int main() {
     Application.SetTitle("Kelmoran");
     Application.CreateForm(main_f::MainForm);
     Application.Run();
+  } catch (const platform::EWindowLost& error) {
+    std::fprintf(stderr, "kelmoran: %s\n", error.what());
+    return 2;
   } catch (const std::exception& error) {
     std::fprintf(stderr, "kelmoran: %s\n", error.what());
     return 1;

@@ -11,6 +11,7 @@
 #include "event_wait.h"
 #include "form.h"
 #include "keyboard_grab.h"
+#include "window_loss.h"
 
 namespace platform {
 
@@ -105,6 +106,7 @@ void TApplication::StartVideo() {
   if (videoStarted_) return;
   const bool driverAskedFor = VideoDriverAskedFor();
   if (!driverAskedFor) SkipWaylandWhenItCannotConnect();
+  ExpectWindowLoss();
   const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
   const std::string error = SDL_GetError();
   if (!driverAskedFor) SDL_ResetHint(SDL_HINT_VIDEODRIVER);
@@ -127,7 +129,9 @@ void TApplication::SetTitle(std::string title) {
 
 void TApplication::Register(TForm* form) {
   forms_.push_back(form);
-  if (!mainForm_) mainForm_ = form;
+  if (mainForm_) return;
+  mainForm_ = form;
+  WatchForLoss(form->Window());
 }
 
 void TApplication::Unregister(TForm* form) {
@@ -177,6 +181,7 @@ int TApplication::MillisecondsUntilNextTimer() const {
 }
 
 void TApplication::Dispatch(const SDL_Event& event) {
+  NoteWindowEvent(event);
   if (event.type == SDL_QUIT) {
     Terminate();
     return;
@@ -195,7 +200,10 @@ void TApplication::Step() {
 }
 
 void TApplication::WaitForWork() const {
-  WaitForEvents(mainForm_ ? mainForm_->Window() : nullptr, MillisecondsUntilNextTimer());
+  int timeout = MillisecondsUntilNextTimer();
+  const int lossCheck = WindowLossCheckInterval();
+  if (lossCheck >= 0 && (timeout < 0 || lossCheck < timeout)) timeout = lossCheck;
+  WaitForEvents(mainForm_ ? mainForm_->Window() : nullptr, timeout);
 }
 
 void TApplication::Run() {
@@ -207,6 +215,7 @@ void TApplication::Run() {
   while (!terminated_) {
     WaitForWork();
     Step();
+    if (WindowLost()) throw EWindowLost("the window was destroyed by another program");
   }
 }
 

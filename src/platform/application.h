@@ -43,6 +43,7 @@ class TApplication {
   TForm* MainForm() const { return mainForm_; }
 
   // Shows the main form and processes events until it is closed, sleeping in between.
+  // Throws EWindowLost when another program takes the main form's window away.
   void Run();
   // Handles the events waiting and runs the timers that are due; never blocks. One turn of Run.
   void Step();
@@ -96,6 +97,12 @@ class TApplication {
 
 // There is no display or video subsystem to open a window on.
 class ENoDisplay : public EPlatformError {
+ public:
+  using EPlatformError::EPlatformError;
+};
+
+// Another program destroyed the window the program was showing.
+class EWindowLost : public EPlatformError {
  public:
   using EPlatformError::EPlatformError;
 };

@@ -6,6 +6,7 @@
 
 #include "application.h"
 #include "control.h"
+#include "display_colours.h"
 #include "keyboard_grab.h"
 #include "virtual_keys.h"
 
@@ -66,6 +67,12 @@ TForm::TForm(TApplication& application) : application_(application) {
   window_ = SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 1, 1,
                              SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
   if (!window_) throw EPlatformError(std::string("cannot create a window: ") + SDL_GetError());
+  // SDL no longer brings pictures down to a palette: on such a display it shows garbage.
+  if (const long colours = FewColoursShown(window_)) {
+    SDL_DestroyWindow(window_);
+    throw ENoDisplay("the display shows only " + std::to_string(colours) +
+                     " colours; the game needs 15-bit colour or more");
+  }
   application_.Register(this);
 }
 

@@ -17,11 +17,13 @@ import time
 from typing import Callable, NamedTuple
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from frame import Box, read_bmp  # noqa: E402
+from frame import Box, Frame, read_bmp  # noqa: E402
 from scene import Actor, Art, unscrolled_scene, with_actor
+import storm
 import x11
 from launchers import LAUNCHERS
-from session import CheckFailed, Session, XServer, private_runtime_dir, wait_until
+from session import (CheckFailed, Session, WindowManager, XServer, private_runtime_dir,
+                     wait_until)
 from slow_x_proxy import SlowXProxy
 
 SKIPPED = 77
@@ -506,6 +508,157 @@ def check_no_display_fails_clearly(game):
             raise CheckFailed(f"{label}: unexpected output {result.stdout!r}")
 
 
+            raise CheckFailed(f"{label}: unexpected output {result.stdout!r}")
+
+
+WINDOW_LOST_STATUS = 2
+WINDOW_LOST_LINE = "kelmoran: the window was destroyed by another program"
+
+
+def focus_root(session):
+    """Gives the X input focus to the root window, as switching to another program does."""
+    root = session.tool_output("xwininfo", "-root").split("Window id:")[1].split()[0]
+    session.xdotool("windowfocus", "--sync", root)
+
+
+def walk_right(session):
+    start_pos = overlay_line(session.shot(), 1)
+    session.key_down("Right")
+    wait_for_frame(session, lambda f: overlay_line(f, 1) not in (None, start_pos),
+                   "the hero to walk while the right arrow is held", 30)
+
+
+# How the game is busy when its window is taken away: drawing every tick, idle, or without
+# the focus, when no tick runs and only the window's own events can tell it.
+WINDOW_LOSS_MOMENTS = [("idle with the focus", lambda session: None),
+                       ("walking, the right arrow held", walk_right),
+                       ("without the focus", focus_root)]
+
+
+def window_loss_failure(session, timeout, quiet):
+    """Another client destroys the game's window (XDestroyWindow): what went wrong, or None
+    when the game ended at once with its status and line for that. quiet: the line is all of
+    stderr (under Wine, Wine itself may print)."""
+    session.xdotool("windowclose", str(session.window))
+    try:
+        status = session.game.wait(timeout)
+    except subprocess.TimeoutExpired:
+        return f"the game still runs {timeout:g} s after its window was destroyed"
+    stderr = session.game_stderr()
+    lines = stderr.splitlines()
+    if status != WINDOW_LOST_STATUS:
+        return f"status {status}, expected {WINDOW_LOST_STATUS}; stderr {stderr!r}"
+    if lines.count(WINDOW_LOST_LINE) != 1 or (quiet and lines != [WINDOW_LOST_LINE]):
+        return f"stderr {stderr!r}, expected the one line {WINDOW_LOST_LINE!r}"
+    return None
+
+
+def check_window_destroyed_by_another_program(session, timeout=5, quiet=True):
+    failures = []
+    for index, (moment, prepare) in enumerate(WINDOW_LOSS_MOMENTS):
+        if index:
+            session.start_game()
+        try:
+            prepare(session)
+            failure = window_loss_failure(session, timeout, quiet)
+        finally:
+            session.key_up("Right")
+        if failure:
+            failures.append(f"{moment}: {failure}")
+    if failures:
+        raise CheckFailed("the window destroyed by another program:\n  " + "\n  ".join(failures))
+
+
+FEW_COLOURS_LINE = ("kelmoran: the display shows only 256 colours; the game needs 15-bit colour "
+                    "or more")
+
+
+def reduced(frame, bits):
+    """frame as a display with bits of red, green and blue shows it (SDL truncates)."""
+    channels = [[x11.widen(value >> (8 - n), n) for value in range(256)] for n in bits]
+    rgb = bytearray(frame.rgb)
+    for channel, table in enumerate(channels):
+        rgb[channel::3] = bytes(table[value] for value in frame.rgb[channel::3])
+    return Frame(frame.width, frame.height, rgb)
+
+
+def few_colours_failure(args, depth, bits, replay):
+    """On a display of `depth` bits: the first frame is the replay's in the display's colours,
+    or, with no bits given (a palette), the game refuses with one line and status 1."""
+    server = XServer(os.path.join(args.artifacts, f"xvfb-{depth}.log"), f"1280x1024x{depth}")
+    try:
+        if not bits:
+            env = {k: v for k, v in os.environ.items()
+                   if k not in ("WAYLAND_DISPLAY", "SDL_VIDEODRIVER")}
+            env["DISPLAY"] = server.display
+            try:
+                result = subprocess.run([args.game], env=env, stdin=subprocess.DEVNULL,
+                                        capture_output=True, text=True, timeout=15)
+            except subprocess.TimeoutExpired:
+                return "the game still runs after 15 s"
+            if result.returncode != 1 or result.stderr != FEW_COLOURS_LINE + "\n":
+                return f"status {result.returncode}, stderr {result.stderr!r}; expected 1 " \
+                       f"and the one line {FEW_COLOURS_LINE!r}"
+            return None
+        expected = reduced(replay_frame(replay, "tick\n", args.artifacts, "replay-start"), bits)
+        with Session(args.game, args.artifacts, WIDTH, HEIGHT, server=server) as session:
+            if session.first_frame != expected:
+                session.first_frame.save_png(os.path.join(args.artifacts, f"live-{depth}.png"))
+                wrong = differences(session.first_frame, expected, Box(0, 0, WIDTH - 1, HEIGHT - 1))
+                return f"the first frame differs from the replay's: " \
+                       f"{describe(wrong, session.first_frame, expected)}"
+            return None
+    except CheckFailed as failure:
+        return str(failure)
+    finally:
+        server.stop()
+
+
+def check_few_colour_displays(args):
+    replay = find_replay(args.replay, args.game)
+    if not replay:
+        raise Skipped("kelmoran-replay is not built yet")
+    failures = []
+    for depth, bits in [(8, None), (15, (5, 5, 5)), (16, (5, 6, 5)), (24, (8, 8, 8))]:
+        failure = few_colours_failure(args, depth, bits, replay)
+        print(f"{depth}-bit display: {failure or 'right'}", flush=True)
+        if failure:
+            failures.append(f"{depth}-bit display: {failure}")
+    if failures:
+        raise CheckFailed("\n  ".join(failures))
+
+
+def focus_game(session):
+    session.xdotool("windowactivate", "--sync", str(session.window))
+    session.xdotool("windowfocus", "--sync", str(session.window))
+    wait_until(session._focused, "the window to get the focus back")
+
+
+def check_storm(session, replay, seed, rounds, actions):
+    """Seeded storm rounds, each followed by checks that the game still draws right."""
+    if not replay:
+        raise Skipped("kelmoran-replay is not built yet")
+    expected = replay_frame(replay, storm.CORNER_SCRIPT, session.artifacts, "replay-corner")
+    failures = storm.run_rounds(session, seed, rounds, actions, expected,
+                                lambda frame: overlay_line(frame, 1),
+                                lambda: focus_root(session), lambda: focus_game(session))
+    print(f"seed {seed}: {rounds - len(failures)} of {rounds} rounds drew right", flush=True)
+    if failures:
+        raise CheckFailed("\n  ".join(f"round {n}: {text}" for n, text in failures))
+
+
+def check_storm_under_wine(session, args):
+    """Under Wine the storm's window manager is the check's own: minimising needs one, and the
+    other checks under Wine run without."""
+    display = x11.Display(session.server.display)
+    manager = WindowManager(display, session.env(), os.path.join(session.artifacts, "openbox.log"))
+    try:
+        check_storm(session, args.replay, args.seed, args.rounds, args.actions)
+    finally:
+        manager.stop()
+        display.close()
+
+
 def unused_display():
     for number in range(400, 1000):
         if not os.path.exists(f"/tmp/.X{number}-lock") and \
@@ -710,6 +863,16 @@ CHECKS = [
     Check("minimize_restore_shows_right_picture",
           lambda s, a: check_minimize_restore_shows_right_picture(s, a.replay),
           needs=WINDOW_MANAGER),
+    Check("window_destroyed_by_another_program",
+          lambda s, a: check_window_destroyed_by_another_program(s)),
+    # Wine itself may print on stderr, and ends more slowly.
+    Check("window_destroyed_by_another_program",
+          lambda s, a: check_window_destroyed_by_another_program(s, timeout=15, quiet=False),
+          (WINE,)),
+    Check("storm", lambda s, a: check_storm(s, a.replay, a.seed, a.rounds, a.actions),
+          needs=WINDOW_MANAGER),
+    Check("storm", check_storm_under_wine, (WINE,)),
+    Check("few_colour_displays", check_few_colour_displays, needs=NO_SESSION),
     Check("no_display_fails_clearly", lambda a: check_no_display_fails_clearly(a.game),
           needs=NO_SESSION),
     Check("close_with_slow_second_connection", check_close_with_slow_second_connection,
@@ -761,6 +924,9 @@ def main():
     parser.add_argument("--wine-prefix", default="wine", help="the Wine prefix of the checks")
     parser.add_argument("--check")
     parser.add_argument("--cycles", type=int, default=30, help="closes in close_storm")
+    parser.add_argument("--seed", type=int, default=1, help="the storm's seed")
+    parser.add_argument("--rounds", type=int, default=1, help="storm rounds")
+    parser.add_argument("--actions", type=int, default=40, help="actions in a storm round")
     args = parser.parse_args()
     if args.list:
         print("\n".join(checks_under(args.launcher)))

@@ -38,6 +38,10 @@ class WineSession(Session):
         # Wine's own errors on the game's stderr, so that a failed start says why.
         return dict(super().env(), WINEDEBUG="-all,err+all")
 
+    def start_game(self):
+        self._focus_given = False
+        super().start_game()
+
     def _find_window(self):
         self._game_alive()
         status, out = self.xdotool("search", "--onlyvisible", "--name", "^MainForm$")

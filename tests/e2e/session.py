@@ -41,12 +41,12 @@ def private_runtime_dir():
 
 
 class XServer:
-    def __init__(self, log_path):
+    def __init__(self, log_path, screen=SCREEN):
         require_tools("Xvfb", "xdotool")
         read_end, write_end = os.pipe()
         self._log = open(log_path, "wb")
         self.process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", SCREEN, "-noreset",
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", screen, "-noreset",
              "-nolisten", "tcp"],
             pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=self._log, stderr=self._log)
         os.close(write_end)

@@ -1,7 +1,9 @@
 """The little of Xlib the driver needs, through ctypes: window pixels, a polite close, and what
 a hostile or busy neighbour does (a forged configure event, a keyboard grab)."""
+import array
 import ctypes
 import ctypes.util
+import sys
 
 from frame import Frame
 
@@ -179,6 +181,8 @@ def _shift(mask):
 
 def _to_frame(image):
     masks = (image.red_mask, image.green_mask, image.blue_mask)
+    if image.byte_order == 0 and image.bits_per_pixel == 16:
+        return _to_frame_16(image, masks)
     if image.byte_order != 0 or image.bits_per_pixel != 32 or any(m >> _shift(m) != 0xFF or _shift(m) % 8 for m in masks):
         raise XError(f"unexpected pixel layout: byte order {image.byte_order}, "
                      f"{image.bits_per_pixel} bits, masks {masks}")
@@ -191,3 +195,36 @@ def _to_frame(image):
     for channel, mask in enumerate(masks):
         rgb[channel::3] = raw[_shift(mask) // 8::4]
     return Frame(w, h, rgb)
+
+
+def widen(value, bits):
+    """A channel of `bits` bits as 8 bits, its top bits repeated below: full scale stays full."""
+    value <<= 8 - bits
+    while bits < 8:
+        value |= value >> bits
+        bits *= 2
+    return value & 0xFF
+
+
+_COLOURS_16 = {}
+
+
+def _colours_16(masks):
+    """The (red, green, blue) bytes of every 16-bit pixel value under these masks."""
+    if masks not in _COLOURS_16:
+        channels = [(_shift(m), (m >> _shift(m)).bit_length()) for m in masks]
+        _COLOURS_16[masks] = [bytes(widen((p >> shift) & ((1 << bits) - 1), bits)
+                                    for shift, bits in channels) for p in range(1 << 16)]
+    return _COLOURS_16[masks]
+
+
+def _to_frame_16(image, masks):
+    w, h, stride = image.width, image.height, image.bytes_per_line
+    raw = ctypes.string_at(image.data, stride * h)
+    colours = _colours_16(masks)
+    pixels = array.array("H")
+    for y in range(h):
+        pixels.frombytes(raw[y * stride:y * stride + 2 * w])
+    if sys.byteorder != "little":
+        pixels.byteswap()
+    return Frame(w, h, b"".join(colours[p] for p in pixels))
