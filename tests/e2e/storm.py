@@ -6,7 +6,8 @@ The same seed gives the same actions in the same order and with the same pauses;
 makes of them still depends on timing, so a round is judged only by what any timing must give.
 The test command runs one round; for longer runs, e.g.
   kelmoran_e2e.py --game build/kelmoran --art art --check storm --seed 7 --rounds 20
-  kelmoran_wine_e2e.py ... --check storm --seed 7 --rounds 20
+  kelmoran_e2e.py --launcher wine --game build-windows/kelmoran.exe --art art --check storm \
+    --seed 7 --rounds 20
 """
 import os
 import random
