@@ -95,10 +95,6 @@
     gameWindow.style.width = game.width + 'px';
     screen.style.width = game.width + 'px';
     screen.style.height = game.height + 'px';
-    if (running) {
-      canvas.style.width = game.width + 'px';
-      canvas.style.height = game.height + 'px';
-    }
 
     const padSize = layout.pad ? layout.padSize : 0;
     const windowHeight = bar + game.height;
@@ -128,6 +124,13 @@
       place(pad, snap((across - padSize) / 2), snap(top + windowHeight + GAP));
     }
     pad.style.width = pad.style.height = padSize + 'px';
+    if (running) {
+      const screenBox = screen.getBoundingClientRect();
+      canvas.style.width = GAME.width + 'px';
+      canvas.style.height = GAME.height + 'px';
+      canvas.style.transform = `translate(${snap(screenBox.left)}px, ${snap(screenBox.top)}px) ` +
+                               `scale(${game.width / GAME.width})`;
+    }
     place(help, snap((across - help.offsetWidth) / 2), snap(top + blockHeight + GAP));
   }
 

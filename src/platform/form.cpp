@@ -47,6 +47,13 @@ TMouseButton ButtonFromSdl(Uint8 button) {
 // it has grown far beyond that, and the back surface, which follows the window, would grow
 // with it: such a size is brought down to the displays' extent. False when it is within.
 bool ClampToDisplays(int& width, int& height) {
+#ifdef __EMSCRIPTEN__
+  // A page's display is the screen in CSS pixels, which bounds nothing: the page scales the
+  // canvas to fit, and a phone's screen is narrower than the window.
+  static_cast<void>(width);
+  static_cast<void>(height);
+  return false;
+#else
   SDL_Rect all{0, 0, 0, 0};
   const int count = SDL_GetNumVideoDisplays();
   for (int i = 0; i < count; ++i) {
@@ -57,6 +64,7 @@ bool ClampToDisplays(int& width, int& height) {
   width = std::min(width, all.w);
   height = std::min(height, all.h);
   return true;
+#endif
 }
 
 }  // namespace

@@ -118,12 +118,18 @@ class GamePage {
   async timeUntilCanvasShows(hash, limit) {
     return this.page.evaluate(async (expected, wait) => {
       const canvas = document.getElementById('canvas');
-      const context = canvas.getContext('2d');
+      // Read through a copy, which the browser keeps for reading.
+      const copy = document.createElement('canvas');
+      copy.width = canvas.width;
+      copy.height = canvas.height;
+      const context = copy.getContext('2d', { willReadFrequently: true });
       const hex = (buffer) => Array.from(new Uint8Array(buffer),
         (byte) => byte.toString(16).padStart(2, '0')).join('');
       const start = performance.now();
       while (performance.now() - start <= wait) {
-        const data = context.getImageData(0, 0, canvas.width, canvas.height).data;
+        context.clearRect(0, 0, copy.width, copy.height);
+        context.drawImage(canvas, 0, 0);
+        const data = context.getImageData(0, 0, copy.width, copy.height).data;
         if (hex(await crypto.subtle.digest('SHA-256', data)) === expected) {
           return performance.now() - start;
         }
@@ -368,11 +374,35 @@ check('pointer_changes_bloco', async ({ browser, origin, journal, start }) => {
   }
 });
 
+// kelmoran-replay pointing at `target`, then releasing the button there, then `steps` ticks.
+function orderReplay(target, steps) {
+  return replay(['tick', `mousemove ${target[0]} ${target[1]}`, 'tick', 'save pointed.bmp',
+                 'mouseup left', ...ticksSaved('order', steps)]);
+}
+
+// After the pointer reached the target and the button was released there, the browser showed
+// the pointer's frame, then "teste" walking, as kelmoran-replay does.
+async function expectTesteSentWalking(game, start, run, steps, what) {
+  const shown = await game.frames();
+  let from = afterStart(shown, start.hash);
+  const pointed = run.frames.get('pointed').hash;
+  expect(shown.hashes[from] === pointed, `${what}: the frame after the pointer moved differs from kelmoran-replay's`);
+  // The tick that takes the order draws the rabbit before it walks: that frame looks like
+  // the ones before the release, in the browser as in the replay.
+  while (shown.hashes[from] === pointed) ++from;
+  const expected = frameList(run, 'order', steps);
+  while (expected.length && expected[0].hash === pointed) expected.shift();
+  expect(expected.length >= steps - 2, 'replay: "teste" did not set off');
+  await expectFrames(game, shown, from, expected, what);
+  const teste = (state) => state.npcs.find((npc) => npc.name === 'teste');
+  expect(teste(run.states[steps + 1]).x !== teste(run.states[1]).x, 'replay: "teste" did not walk');
+  expectTickSpacing(shown, what);
+}
+
 check('click_sends_teste', async ({ browser, origin, journal, start }) => {
   const target = cellCentre(9, 3);
   const steps = 12;
-  const run = replay(['tick', `mousemove ${target[0]} ${target[1]}`, 'tick', 'save pointed.bmp',
-                      'mouseup left', ...ticksSaved('order', steps)]);
+  const run = orderReplay(target, steps);
   const game = await GamePage.open(browser, origin, journal);
   try {
     await game.movePointer(target);
@@ -382,20 +412,7 @@ check('click_sends_teste', async ({ browser, origin, journal, start }) => {
     await game.page.mouse.up();
     // One more: a tick may fall between the press and the release.
     await game.waitForMoreFrames(steps + 1);
-    const shown = await game.frames();
-    let from = afterStart(shown, start.hash);
-    const pointed = run.frames.get('pointed').hash;
-    expect(shown.hashes[from] === pointed, 'the frame after the pointer moved differs from kelmoran-replay\'s');
-    // The tick that takes the order draws the rabbit before it walks: that frame looks like
-    // the ones before the click, in the browser as in the replay.
-    while (shown.hashes[from] === pointed) ++from;
-    const expected = frameList(run, 'order', steps);
-    while (expected.length && expected[0].hash === pointed) expected.shift();
-    expect(expected.length >= steps - 2, 'replay: "teste" did not set off');
-    await expectFrames(game, shown, from, expected, 'click');
-    const teste = (state) => state.npcs.find((npc) => npc.name === 'teste');
-    expect(teste(run.states[steps + 1]).x !== teste(run.states[1]).x, 'replay: "teste" did not walk');
-    expectTickSpacing(shown, 'click');
+    await expectTesteSentWalking(game, start, run, steps, 'click');
   } finally {
     await game.close();
   }
@@ -651,19 +668,14 @@ check('pad_fingers_press_and_release_arrows', async ({ browser, origin, journal 
 
 check('tap_sends_teste', async ({ browser, origin, journal, start }) => {
   const target = cellCentre(9, 3);
-  const run = replay(['tick', `mousemove ${target[0]} ${target[1]}`, 'mouseup left', ...ticksSaved('order', 40)]);
-  const arrived = run.frames.get('order40').hash;
-  expect(run.frames.get('order39').hash === arrived, 'replay: "teste" still walking after 40 ticks');
+  const steps = 12;
+  const run = orderReplay(target, steps);
   const game = await GamePage.open(browser, origin, journal, screenNamed('upright phone'));
   try {
     await game.page.touchscreen.tap(...await game.pagePoint(target));
-    await game.waitForMoreFrames(5);
-    await game.waitForStillness();
-    const shown = await game.frames();
-    const from = afterStart(shown, start.hash);
-    expect(shown.hashes.length - from >= 5, `${shown.hashes.length - from} frames after the tap`);
-    expect(shown.hashes[shown.hashes.length - 1] === arrived,
-      'after the tap, the last frame is not kelmoran-replay\'s with "teste" arrived at the cell');
+    // One more: a tick may fall between the finger's arrival and its lifting.
+    await game.waitForMoreFrames(steps + 1);
+    await expectTesteSentWalking(game, start, run, steps, 'tap');
   } finally {
     await game.close();
   }
