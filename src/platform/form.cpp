@@ -2,6 +2,10 @@
 
 #include <SDL.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/html5.h>
+#endif
+
 #include <algorithm>
 
 #include "application.h"
@@ -47,24 +51,23 @@ TMouseButton ButtonFromSdl(Uint8 button) {
 // it has grown far beyond that, and the back surface, which follows the window, would grow
 // with it: such a size is brought down to the displays' extent. False when it is within.
 bool ClampToDisplays(int& width, int& height) {
-#ifdef __EMSCRIPTEN__
-  // A page's display is the screen in CSS pixels, which bounds nothing: the page scales the
-  // canvas to fit, and a phone's screen is narrower than the window.
-  static_cast<void>(width);
-  static_cast<void>(height);
-  return false;
-#else
   SDL_Rect all{0, 0, 0, 0};
   const int count = SDL_GetNumVideoDisplays();
   for (int i = 0; i < count; ++i) {
     SDL_Rect bounds;
     if (SDL_GetDisplayBounds(i, &bounds) == 0) SDL_UnionRect(&all, &bounds, &all);
   }
+#ifdef __EMSCRIPTEN__
+  // A page's display is measured in CSS pixels, and the page shows each of the window's pixels
+  // on whole device pixels: a phone's screen holds a window wider than its CSS width.
+  const double devicePixels = emscripten_get_device_pixel_ratio();
+  all.w = static_cast<int>(all.w * devicePixels);
+  all.h = static_cast<int>(all.h * devicePixels);
+#endif
   if (all.w <= 0 || all.h <= 0 || (width <= all.w && height <= all.h)) return false;
   width = std::min(width, all.w);
   height = std::min(height, all.h);
   return true;
-#endif
 }
 
 }  // namespace
