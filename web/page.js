@@ -236,8 +236,9 @@
     return 'sha256-' + btoa(String.fromCharCode(...digest));
   }
 
-  // One of the game's files, as bytes, counting what arrives into `arrived`.
-  async function download(name, arrived) {
+  // One of the game's files, as bytes, counting what arrives into `arrived`; `alsoTo`, when
+  // given, gets the same bytes as they come, as a response of its own.
+  async function download(name, arrived, alsoTo = null) {
     let response;
     try {
       response = await fetch(name);
@@ -248,10 +249,16 @@
       throw new LoadError(`Could not load ${name}: the server answered ${response.status}` +
                           `${response.statusText ? ' ' + response.statusText : ''}.`);
     }
+    let body = response.body;
+    if (alsoTo) {
+      const [mine, theirs] = body.tee();
+      body = mine;
+      alsoTo(new Response(theirs, { headers: response.headers }));
+    }
     const expected = build.files[name];
     const bytes = new Uint8Array(expected.bytes);
     let length = 0;
-    const reader = response.body.getReader();
+    const reader = body.getReader();
     for (;;) {
       let chunk;
       try {
@@ -262,6 +269,7 @@
       if (chunk.done) break;
       if (length + chunk.value.length > bytes.length) {
         length += chunk.value.length;
+        reader.cancel();
         break;
       }
       bytes.set(chunk.value, length);
@@ -276,10 +284,48 @@
     return bytes;
   }
 
-  function startGame(wasm, script) {
+  function failToLoad(error) {
+    if (error instanceof LoadError && error.message.includes('another version') &&
+        !sessionStorage.getItem('kelmoran-reloaded')) {
+      // The server holds a newer build than this page: take it whole.
+      sessionStorage.setItem('kelmoran-reloaded', '1');
+      location.reload();
+      return;
+    }
+    fail(error instanceof LoadError ? error.message : `Could not load the game (${error.message}).`);
+  }
+
+  // The game's script runs as soon as it has arrived, and the WebAssembly compiles while it
+  // arrives; the game starts once both are ready and the module's bytes are checked.
+  function load() {
+    const names = ['kelmoran.wasm', 'kelmoran.js'];
+    const total = names.reduce((sum, name) => sum + build.files[name].bytes, 0);
+    let arrived = 0;
+    const count = (bytes) => {
+      arrived += bytes;
+      progress.value = arrived / total;
+      loadingText.textContent = `Loading\u2026 ${Math.round(arrived / 1024)} of ${Math.round(total / 1024)} KB`;
+    };
+    let compiled = null;
+    const wasm = download('kelmoran.wasm', count, (response) => {
+      compiled = WebAssembly.compileStreaming(response);
+      compiled.catch(() => {});
+    });
+    const script = download('kelmoran.js', count);
+    const module = wasm.then(() => compiled);
+    Promise.all([module, script]).catch(failToLoad);
+
     window.Module = {
       canvas,
-      wasmBinary: wasm,
+      instantiateWasm(imports, receive) {
+        module.then((compiledModule) => WebAssembly.instantiate(compiledModule, imports)
+          .then((instance) => receive(instance, compiledModule)))
+          .catch((error) => {
+            // A file that did not load is told already.
+            if (!(error instanceof LoadError)) fail(`The game could not start: ${error.message}.`);
+          });
+        return {};
+      },
       onAbort: (what) => fail(`The game stopped: ${what}.`),
       // SDL reads the canvas's styled size as it creates the game's window and would take an
       // enlarged one for the surface's: the enlargement starts after that.
@@ -289,38 +335,20 @@
         screen.classList.add('running');
         fit();
         focusGame();
-        keepForOffline(wasm, script);
+        // Keeping the files waits until the game has shown its first frames.
+        Promise.all([wasm, script]).then(([wasmBytes, scriptBytes]) =>
+          setTimeout(() => keepForOffline(wasmBytes, scriptBytes), 1000));
       }],
     };
-    const element = document.createElement('script');
-    element.src = URL.createObjectURL(new Blob([script], { type: 'text/javascript' }));
-    element.onerror = () => fail('Could not start kelmoran.js.');
-    document.body.appendChild(element);
-  }
-
-  async function load() {
-    const names = ['kelmoran.wasm', 'kelmoran.js'];
-    const total = names.reduce((sum, name) => sum + build.files[name].bytes, 0);
-    let arrived = 0;
-    const count = (bytes) => {
-      arrived += bytes;
-      progress.value = arrived / total;
-      loadingText.textContent = `Loading\u2026 ${Math.round(arrived / 1024)} of ${Math.round(total / 1024)} KB`;
-    };
-    try {
-      const [wasm, script] = await Promise.all(names.map((name) => download(name, count)));
-      loadingText.textContent = 'Starting\u2026';
-      startGame(wasm, script);
-    } catch (error) {
-      if (error instanceof LoadError && error.message.includes('another version') &&
-          !sessionStorage.getItem('kelmoran-reloaded')) {
-        // The server holds a newer build than this page: take it whole.
-        sessionStorage.setItem('kelmoran-reloaded', '1');
-        location.reload();
-        return;
-      }
-      fail(error instanceof LoadError ? error.message : `Could not load the game (${error.message}).`);
-    }
+    script.then((bytes) => {
+      const element = document.createElement('script');
+      element.src = URL.createObjectURL(new Blob([bytes], { type: 'text/javascript' }));
+      element.onerror = () => fail('Could not start kelmoran.js.');
+      document.body.appendChild(element);
+    }, () => {});
+    Promise.all([wasm, script]).then(() => {
+      if (!running) loadingText.textContent = 'Starting\u2026';
+    }, () => {});
   }
 
   // --- offline -------------------------------------------------------------------------------
@@ -342,6 +370,14 @@
     } catch (error) {
       console.info(`Kelmoran will not play offline: ${error.message}`);
     }
+  }
+
+  // A new build's worker took over while this page was still loading the old build's files:
+  // start again, all from the new one.
+  if ('serviceWorker' in navigator && navigator.serviceWorker.controller) {
+    navigator.serviceWorker.addEventListener('controllerchange', () => {
+      if (!running) location.reload();
+    });
   }
 
   canvas.addEventListener('mousedown', focusGame);

@@ -27,10 +27,12 @@ self.addEventListener('install', (event) => {
 
 self.addEventListener('activate', (event) => {
   event.waitUntil((async () => {
+    // Pages already open keep running from memory; a page still loading when this worker takes
+    // over starts again (page.js). The page of a first visit is never taken over: it has all
+    // its files already.
     for (const name of await caches.keys()) {
       if (name.startsWith('kelmoran-') && name !== CACHE) await caches.delete(name);
     }
-    await self.clients.claim();
   })());
 });
 

@@ -33,13 +33,21 @@ class GamePage {
       }
     });
     page.on('pageerror', (error) => journal.problems.push(`page error: ${error.message}`));
-    page.on('requestfailed', (request) => journal.problems.push(`request failed: ${request.url()}`));
+    page.on('requestfailed', (request) => {
+      // The page reads the game's files as streams and checks their digests before it starts
+      // the game; Chromium at times reports such a request as aborted once it has been read.
+      const streamed = /\/kelmoran\.(wasm|js)$/.test(request.url());
+      if (streamed && request.failure().errorText === 'net::ERR_ABORTED') return;
+      journal.problems.push(`request failed: ${request.url()} (${request.failure().errorText})`);
+    });
     page.on('request', (request) => journal.requests.push(request.url()));
     page.on('response', (response) => {
       if (response.status() >= 400) journal.problems.push(`${response.status()}: ${response.url()}`);
     });
     await page.evaluateOnNewDocument(kit.recordFrames);
     await page.evaluateOnNewDocument(() => { window.__kelmoranKeep = true; });
+    // The game ticks only while its page has the focus.
+    await page.bringToFront();
     await page.goto(`${origin}/`, { waitUntil: 'load' });
     await page.waitForFunction(() => window.__kelmoranFirstDrawn >= 0, { polling: 10, timeout: 20000 });
     return game;
@@ -126,7 +134,7 @@ class GamePage {
       const hex = (buffer) => Array.from(new Uint8Array(buffer),
         (byte) => byte.toString(16).padStart(2, '0')).join('');
       const start = performance.now();
-      while (performance.now() - start <= wait) {
+      do {
         context.clearRect(0, 0, copy.width, copy.height);
         context.drawImage(canvas, 0, 0);
         const data = context.getImageData(0, 0, copy.width, copy.height).data;
@@ -134,7 +142,7 @@ class GamePage {
           return performance.now() - start;
         }
         await new Promise((done) => setTimeout(done, 5));
-      }
+      } while (performance.now() - start <= wait);
       return -1;
     }, hash, limit);
   }
@@ -792,6 +800,84 @@ check('plays_offline_after_one_visit', async ({ start }) => {
     const problems = journal.problems.filter((problem) => !problem.startsWith('request failed'));
     expect(problems.length === 0, problems.join('; '));
   });
+});
+
+// The built site copied aside, to be rebuilt in place: `rebuild` changes page.js and stamps the
+// page again, as a new build does.
+function siteCopy() {
+  const dir = fs.mkdtempSync(path.join(require('os').tmpdir(), 'kelmoran-site-'));
+  for (const name of fs.readdirSync(args.site)) {
+    const from = path.join(args.site, name);
+    if (fs.statSync(from).isFile()) fs.copyFileSync(from, path.join(dir, name));
+  }
+  const sources = path.join(__dirname, '..', '..', 'web');
+  const worker = fs.readFileSync(path.join(dir, 'service-worker.js'), 'utf8');
+  const names = Object.keys(JSON.parse(/const BUILD = (.*);/.exec(worker)[1]).files)
+    .filter((name) => name !== 'index.html');
+  return {
+    dir,
+    fileCount: names.length + 1,
+    rebuild() {
+      fs.appendFileSync(path.join(dir, 'page.js'), 'window.__kelmoranRebuilt = true;\n');
+      const stamped = require('child_process').spawnSync(process.execPath, [
+        path.join(sources, 'stamp_build.js'), dir, path.join(sources, 'index.html'),
+        path.join(sources, 'service-worker.js'), ...names]);
+      if (stamped.status !== 0) throw new Error(`stamp_build.js: ${stamped.stderr}`);
+      const index = fs.readFileSync(path.join(dir, 'index.html'), 'utf8');
+      return JSON.parse(/<script id="build" type="application\/json">(.*)<\/script>/.exec(index)[1]).version;
+    },
+    remove: () => fs.rmSync(dir, { recursive: true, force: true }),
+  };
+}
+
+// Waits until the browser keeps exactly one build's files, all `count` of them: that of `version`.
+async function waitForCacheOf(page, version, count) {
+  await page.waitForFunction(async (wanted, files) => {
+    const names = await caches.keys();
+    return names.length === 1 && names[0] === `kelmoran-${wanted}` &&
+           (await (await caches.open(names[0])).keys()).length === files;
+  }, { polling: 50, timeout: 20000 }, version, count);
+}
+
+check('a_new_build_replaces_the_old_one_whole', async ({ start }) => {
+  const site = siteCopy();
+  const browser = await kit.launchChromium(puppeteer, VIEWPORT);
+  const server = await kit.serve(site.dir);
+  // The visit that is taken over by the new build may start again; only the next one counts.
+  const takenOver = { problems: [], requests: [] };
+  const journal = { problems: [], requests: [] };
+  try {
+    const first = await GamePage.open(browser, server.origin, takenOver);
+    const old = await first.page.evaluate(() => JSON.parse(document.getElementById('build').textContent).version);
+    await waitForCacheOf(first.page, old, site.fileCount);
+    const version = site.rebuild();
+    expect(version !== old, 'a new build kept the old version');
+    // The next visit still runs the old build, kept whole; meanwhile the new worker takes the
+    // new one and drops the old.
+    await first.page.reload({ waitUntil: 'load' });
+    await first.page.waitForFunction(() => window.__kelmoranFirstDrawn >= 0, { polling: 10, timeout: 20000 });
+    await waitForCacheOf(first.page, version, site.fileCount);
+    await first.close();
+
+    const next = await GamePage.open(browser, server.origin, journal);
+    try {
+      const page = await next.page.evaluate(() => ({
+        version: JSON.parse(document.getElementById('build').textContent).version,
+        rebuilt: window.__kelmoranRebuilt === true,
+      }));
+      expect(page.version === version && page.rebuilt, `the visit after the new build runs ${page.version}` +
+             `${page.rebuilt ? '' : ' with the old page.js'}`);
+      const shown = await next.frames();
+      expect(shown.hashes[shown.firstDrawn] === start.hash, 'the new build\'s first frame differs');
+    } finally {
+      await next.close();
+    }
+    expect(journal.problems.length === 0, journal.problems.join('; '));
+  } finally {
+    await browser.close();
+    await server.close();
+    site.remove();
+  }
 });
 
 check('a_blocked_wasm_shows_the_error_on_the_page', async () => {
