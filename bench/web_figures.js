@@ -1,8 +1,11 @@
-// The browser build's figures, measured side by side in one run in Debian's Chromium (headless):
-//   bytes sent for the whole page, gzipped by the server;
-//   time from the start of navigation to the first frame drawn on the game's canvas (median);
+// The browser build's figures, measured side by side in one run in Debian's Chromium (headless),
+// each at full speed and with the CPU throttled 6 times as a slow phone (Chromium's CPU
+// throttling), taken in turns:
+//   bytes sent for a whole first visit, the server gzipping, the files kept for offline included;
+//   time from the start of navigation to the first frame drawn on the game's canvas (median),
+//   cold (a fresh browser, nothing cached) and warm (reloads of a page visited before);
 //   main-thread busy time of the idle page over 10 s (puppeteer's page.metrics() TaskDuration),
-//   beside an empty page holding a canvas of the game's size, taken in turns.
+//   beside an empty page holding a canvas of the game's size.
 // Prints rows for the benchmark table.
 //
 // usage: NODE_PATH=build-web/web-test/node_modules node bench/web_figures.js --site build-web
@@ -19,6 +22,8 @@ const LOADS = Number(process.env.LOADS || 7);
 const IDLE_SECONDS = Number(process.env.IDLE_SECONDS || 10);
 const ROUNDS = 2;
 const VIEWPORT = { width: 1000, height: 700 };
+const SLOW = 6;
+const RATES = [1, SLOW];
 
 const median = (values) => {
   const sorted = [...values].sort((a, b) => a - b);
@@ -26,28 +31,61 @@ const median = (values) => {
   return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
 };
 
-// One load with nothing cached: every byte the page needs, as the server sent it gzipped, and
-// the time of the first frame on the game's canvas since navigation started.
-async function load(browser, server) {
+async function pageAt(browser, rate) {
   const page = await browser.newPage();
-  await page.setCacheEnabled(false);
+  await page.emulateCPUThrottling(rate === 1 ? null : rate);
   await page.evaluateOnNewDocument(kit.recordFrames);
-  server.resetSent();
+  return page;
+}
+
+// Milliseconds from the start of the page's navigation to its first drawn frame.
+async function firstFrame(page) {
+  await page.waitForFunction(() => window.__kelmoranFirstDrawn >= 0, { polling: 5, timeout: 30000 });
+  return page.evaluate(() => window.__kelmoranFrames[window.__kelmoranFirstDrawn]);
+}
+
+// A fresh browser's first visit: its first frame, and every byte sent until the page's files
+// are kept for offline.
+async function coldLoad(server, rate) {
+  const browser = await kit.launchChromium(puppeteer, VIEWPORT);
+  try {
+    const page = await pageAt(browser, rate);
+    server.resetSent();
+    await page.goto(`${server.origin}/`, { waitUntil: 'load' });
+    const time = await firstFrame(page);
+    await page.evaluate(async () => {
+      const ready = await navigator.serviceWorker.ready;
+      if (ready.active.state !== 'activated') {
+        await new Promise((done) => ready.active.addEventListener('statechange', done));
+      }
+    });
+    return { time, sent: server.sent() };
+  } finally {
+    await browser.close();
+  }
+}
+
+// A page visited once and reloaded: the first frame of each reload.
+async function warmLoads(browser, server, rate) {
+  const page = await pageAt(browser, rate);
   await page.goto(`${server.origin}/`, { waitUntil: 'load' });
-  await page.waitForFunction(() => window.__kelmoranFirstDrawn >= 0, { polling: 5, timeout: 20000 });
-  const firstFrame = await page.evaluate(() => window.__kelmoranFrames[window.__kelmoranFirstDrawn]);
-  const sent = server.sent();
-  await page.close();
-  return { firstFrame, sent };
+  await firstFrame(page);
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  return {
+    async next() {
+      await page.reload({ waitUntil: 'load' });
+      return firstFrame(page);
+    },
+  };
 }
 
 // Main-thread busy seconds of an idle, focused page over the span.
-async function idleBusy(browser, url) {
-  const page = await browser.newPage();
+async function idleBusy(browser, url, rate) {
+  const page = await pageAt(browser, rate);
   await page.goto(url, { waitUntil: 'load' });
   await page.bringToFront();
   // Let start-up work end before the span begins.
-  await new Promise((done) => setTimeout(done, 1500));
+  await new Promise((done) => setTimeout(done, 1500 * rate));
   const before = await page.metrics();
   await new Promise((done) => setTimeout(done, IDLE_SECONDS * 1000));
   const after = await page.metrics();
@@ -57,48 +95,69 @@ async function idleBusy(browser, url) {
 
 function row(figure, measured, floor, ratio, target, pass) {
   const cells = [figure, measured, floor, ratio, target, pass === null ? 'info' : pass ? 'pass' : 'FAIL'];
-  const widths = [35, 9, 8, 5, 15, 6];
+  const widths = [41, 9, 8, 5, 15, 6];
   return `| ${cells.map((cell, i) => String(cell).padEnd(widths[i])).join(' | ')} |`;
 }
+
+const label = (rate, figure) => `browser${rate === 1 ? '' : `, CPU / ${rate}`}: ${figure}`;
 
 async function main() {
   const server = await kit.serve(path.resolve(args.site), { gzip: true });
   const browser = await kit.launchChromium(puppeteer, VIEWPORT);
+  const cold = { 1: [], [SLOW]: [] };
+  const warm = { 1: [], [SLOW]: [] };
+  const game = { 1: [], [SLOW]: [] };
+  const empty = { 1: [], [SLOW]: [] };
+  let sent = null;
   try {
-    const loads = [];
-    for (let i = 0; i < LOADS; ++i) loads.push(await load(browser, server));
-    const game = [];
-    const empty = [];
+    const reloads = {};
+    for (const rate of RATES) reloads[rate] = await warmLoads(browser, server, rate);
+    for (let i = 0; i < LOADS; ++i) {
+      for (const rate of RATES) {
+        const visit = await coldLoad(server, rate);
+        cold[rate].push(visit.time);
+        sent = sent || visit.sent;
+        warm[rate].push(await reloads[rate].next());
+      }
+    }
     for (let i = 0; i < ROUNDS; ++i) {
-      game.push(await idleBusy(browser, `${server.origin}/`));
-      empty.push(await idleBusy(browser, `${server.origin}/empty.html`));
+      for (const rate of RATES) {
+        game[rate].push(await idleBusy(browser, `${server.origin}/`, rate));
+        empty[rate].push(await idleBusy(browser, `${server.origin}/empty.html`, rate));
+      }
     }
-
-    // The browser asks for the icon on the first load only and keeps it: each file as sent once.
-    const sent = {};
-    for (const l of loads) {
-      for (const [file, n] of Object.entries(l.sent)) sent[file] = Math.max(sent[file] || 0, n);
-    }
-    const bytes = Object.values(sent).reduce((sum, n) => sum + n, 0);
-    const firstFrame = median(loads.map((l) => l.firstFrame));
-    const share = (seconds) => (100 * median(seconds)) / IDLE_SECONDS;
-    const gameShare = share(game);
-    const emptyShare = share(empty);
-
-    console.error(`bytes sent, gzipped: ${Object.entries(sent).map(([f, n]) => `${f} ${n}`).join(', ')}`);
-    console.error(`first frame (ms): ${loads.map((l) => l.firstFrame.toFixed(0)).join(', ')}`);
-    console.error(`idle busy (s over ${IDLE_SECONDS} s): game ${game.map((s) => s.toFixed(3)).join(', ')};` +
-                  ` empty page ${empty.map((s) => s.toFixed(3)).join(', ')}`);
-    console.log(row('browser: bytes sent, gzipped', `${(bytes / 1000).toFixed(1)} KB`, '-', '-',
-      '<= 200 KB', bytes <= 200 * 1000));
-    console.log(row(`browser: navigation to first frame`, `${firstFrame.toFixed(0)} ms`, '-', '-',
-      '<= 1 s', firstFrame <= 1000));
-    console.log(row(`browser: idle ${IDLE_SECONDS} s main thread`, `${gameShare.toFixed(2)} %`,
-      `${emptyShare.toFixed(2)} %`, `+${(gameShare - emptyShare).toFixed(2)}`, '<= floor + 1 %',
-      gameShare - emptyShare <= 1));
   } finally {
     await browser.close();
     await server.close();
+  }
+
+  const bytes = Object.values(sent).reduce((sum, n) => sum + n, 0);
+  const share = (seconds) => (100 * median(seconds)) / IDLE_SECONDS;
+  const times = (values) => values.map((t) => t.toFixed(0)).join(', ');
+  console.error(`bytes sent, gzipped: ${Object.entries(sent).map(([f, n]) => `${f} ${n}`).join(', ')}`);
+  for (const rate of RATES) {
+    console.error(`CPU / ${rate}: first frame cold (ms) ${times(cold[rate])}; warm ${times(warm[rate])}`);
+    console.error(`CPU / ${rate}: idle busy (s over ${IDLE_SECONDS} s): game ` +
+                  `${game[rate].map((s) => s.toFixed(3)).join(', ')}; empty page ` +
+                  `${empty[rate].map((s) => s.toFixed(3)).join(', ')}`);
+  }
+  console.log(row('browser: bytes sent, gzipped', `${(bytes / 1000).toFixed(1)} KB`, '-', '-',
+    '<= 200 KB', bytes <= 200 * 1000));
+  const goals = { 1: { cold: 1000, warm: 500 }, [SLOW]: { cold: 3000, warm: null } };
+  for (const rate of RATES) {
+    for (const kind of ['cold', 'warm']) {
+      const measured = median(kind === 'cold' ? cold[rate] : warm[rate]);
+      const goal = goals[rate][kind];
+      console.log(row(label(rate, `first frame, ${kind}`), `${measured.toFixed(0)} ms`, '-', '-',
+        goal === null ? '-' : `<= ${goal / 1000} s`, goal === null ? null : measured <= goal));
+    }
+  }
+  for (const rate of RATES) {
+    const gameShare = share(game[rate]);
+    const emptyShare = share(empty[rate]);
+    console.log(row(label(rate, `idle ${IDLE_SECONDS} s main thread`), `${gameShare.toFixed(2)} %`,
+      `${emptyShare.toFixed(2)} %`, `+${(gameShare - emptyShare).toFixed(2)}`, '<= floor + 1 %',
+      gameShare - emptyShare <= 1));
   }
 }
 

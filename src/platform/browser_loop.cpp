@@ -5,6 +5,7 @@
 #include <emscripten/eventloop.h>
 
 #include "application.h"
+#include "form.h"
 
 namespace platform {
 
@@ -49,11 +50,30 @@ int WakeOnEvent(void*, SDL_Event* event) {
   return 0;
 }
 
+// Setting a canvas's size wipes it, even to the size it has, and SDL does that on every resize
+// of the page while the window keeps its size, so no window event says the picture is gone.
+// The canvas is watched for it, and its loss is told as the expose a desktop window would get.
+EM_JS(void, WatchCanvasSize, (), {
+  new MutationObserver(() => _KelmoranCanvasWiped())
+      .observe(Module['canvas'], {attributes : true, attributeFilter : [ 'width', 'height' ]});
+});
+
 }  // namespace
+
+extern "C" EMSCRIPTEN_KEEPALIVE void KelmoranCanvasWiped() {
+  const TForm* form = Loop.application->MainForm();
+  if (form == nullptr || form->Window() == nullptr) return;
+  SDL_Event exposed{};
+  exposed.type = SDL_WINDOWEVENT;
+  exposed.window.event = SDL_WINDOWEVENT_EXPOSED;
+  exposed.window.windowID = SDL_GetWindowID(form->Window());
+  SDL_PushEvent(&exposed);
+}
 
 void RunInBrowser(TApplication& application) {
   Loop.application = &application;
   SDL_AddEventWatch(WakeOnEvent, nullptr);
+  WatchCanvasSize();
   WakeWithin(0);
   // Leaves main without unwinding it: the application on its stack lives on.
   emscripten_exit_with_live_runtime();

@@ -2,6 +2,10 @@
 
 #include <SDL.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/html5.h>
+#endif
+
 #include <algorithm>
 
 #include "application.h"
@@ -54,6 +58,13 @@ bool ClampToDisplays(int& width, int& height) {
     SDL_Rect bounds;
     if (SDL_GetDisplayBounds(i, &bounds) == 0) SDL_UnionRect(&all, &bounds, &all);
   }
+#ifdef __EMSCRIPTEN__
+  // A page's display is measured in CSS pixels, and the page shows each of the window's pixels
+  // on whole device pixels: a phone's screen holds a window wider than its CSS width.
+  const double devicePixels = emscripten_get_device_pixel_ratio();
+  all.w = static_cast<int>(all.w * devicePixels);
+  all.h = static_cast<int>(all.h * devicePixels);
+#endif
   if (all.w <= 0 || all.h <= 0 || (width <= all.w && height <= all.h)) return false;
   width = std::min(width, all.w);
   height = std::min(height, all.h);

@@ -20,6 +20,7 @@ const CHROMIUM_FLAGS = [
 const CONTENT_TYPES = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript; charset=utf-8',
   '.css': 'text/css; charset=utf-8', '.wasm': 'application/wasm', '.png': 'image/png',
+  '.webmanifest': 'application/manifest+json',
 };
 
 function parseArgs(argv, names) {
@@ -79,7 +80,10 @@ function serve(root, { gzip = false } = {}) {
         origin,
         sent: () => ({ ...sent }),
         resetSent: () => { sent = {}; },
-        close: () => new Promise((done) => server.close(done)),
+        close: () => new Promise((done) => {
+          server.close(done);
+          server.closeAllConnections();
+        }),
       });
     });
   });
@@ -156,6 +160,54 @@ function readBmp(bytes) {
   return { width, height, rgba };
 }
 
+// An 8-bit RGB or RGBA PNG, as a screenshot is, as RGBA rows from the top.
+function readPng(bytes) {
+  let at = 8;
+  let header = null;
+  const data = [];
+  while (at < bytes.length) {
+    const length = bytes.readUInt32BE(at);
+    const type = bytes.toString('latin1', at + 4, at + 8);
+    const body = bytes.subarray(at + 8, at + 8 + length);
+    if (type === 'IHDR') {
+      header = { width: body.readUInt32BE(0), height: body.readUInt32BE(4), depth: body[8],
+                 colour: body[9], interlace: body[12] };
+    } else if (type === 'IDAT') {
+      data.push(body);
+    }
+    at += 12 + length;
+  }
+  const channels = { 2: 3, 6: 4 }[header.colour];
+  if (header.depth !== 8 || !channels || header.interlace) throw new Error('unexpected PNG');
+  const { width, height } = header;
+  const raw = zlib.inflateSync(Buffer.concat(data));
+  const stride = width * channels;
+  const rows = Buffer.alloc(stride * height);
+  for (let y = 0; y < height; ++y) {
+    const filter = raw[y * (stride + 1)];
+    const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    const out = y * stride;
+    for (let i = 0; i < stride; ++i) {
+      const left = i >= channels ? rows[out + i - channels] : 0;
+      const up = y > 0 ? rows[out - stride + i] : 0;
+      const upLeft = y > 0 && i >= channels ? rows[out - stride + i - channels] : 0;
+      let predicted = 0;
+      if (filter === 1) predicted = left;
+      else if (filter === 2) predicted = up;
+      else if (filter === 3) predicted = (left + up) >> 1;
+      else if (filter === 4) {
+        const p = left + up - upLeft;
+        const [pa, pb, pc] = [Math.abs(p - left), Math.abs(p - up), Math.abs(p - upLeft)];
+        predicted = pa <= pb && pa <= pc ? left : pb <= pc ? up : upLeft;
+      }
+      rows[out + i] = (line[i] + predicted) & 0xff;
+    }
+  }
+  const rgba = Buffer.alloc(width * height * 4, 255);
+  for (let p = 0; p < width * height; ++p) rows.copy(rgba, p * 4, p * channels, p * channels + 3);
+  return { width, height, rgba };
+}
+
 // Runs kelmoran-replay on a script whose `save` lines name frames; returns its state lines and
 // each saved frame's hash by name.
 function replay(program, script) {
@@ -178,4 +230,6 @@ function replay(program, script) {
   }
 }
 
-module.exports = { parseArgs, serve, launchChromium, recordFrames, frameHash, readBmp, replay };
+module.exports = {
+  parseArgs, serve, launchChromium, recordFrames, frameHash, readBmp, readPng, replay,
+};

@@ -22,8 +22,10 @@ const cellCentre = (column, row) => [column * 32 + 16, row * 32 + 16];
 // --- the page --------------------------------------------------------------------------------
 
 class GamePage {
-  static async open(browser, origin, journal) {
+  // `screen`, when given, is emulated before the page loads (one of SCREENS).
+  static async open(browser, origin, journal, screen = null) {
     const page = await browser.newPage();
+    if (screen) await emulate(page, screen);
     const game = new GamePage(page, origin, journal);
     page.on('console', (message) => {
       if (message.type() === 'error' || message.type() === 'warn') {
@@ -31,13 +33,21 @@ class GamePage {
       }
     });
     page.on('pageerror', (error) => journal.problems.push(`page error: ${error.message}`));
-    page.on('requestfailed', (request) => journal.problems.push(`request failed: ${request.url()}`));
+    page.on('requestfailed', (request) => {
+      // The page reads the game's files as streams and checks their digests before it starts
+      // the game; Chromium at times reports such a request as aborted once it has been read.
+      const streamed = /\/kelmoran\.(wasm|js)$/.test(request.url());
+      if (streamed && request.failure().errorText === 'net::ERR_ABORTED') return;
+      journal.problems.push(`request failed: ${request.url()} (${request.failure().errorText})`);
+    });
     page.on('request', (request) => journal.requests.push(request.url()));
     page.on('response', (response) => {
       if (response.status() >= 400) journal.problems.push(`${response.status()}: ${response.url()}`);
     });
     await page.evaluateOnNewDocument(kit.recordFrames);
     await page.evaluateOnNewDocument(() => { window.__kelmoranKeep = true; });
+    // The game ticks only while its page has the focus.
+    await page.bringToFront();
     await page.goto(`${origin}/`, { waitUntil: 'load' });
     await page.waitForFunction(() => window.__kelmoranFirstDrawn >= 0, { polling: 10, timeout: 20000 });
     return game;
@@ -103,9 +113,73 @@ class GamePage {
     await this.page.mouse.move(x, y);
   }
 
+  // A control's centre in the page's coordinates.
+  async centreOf(selector) {
+    return this.page.$eval(selector, (element) => {
+      const rect = element.getBoundingClientRect();
+      return [rect.left + rect.width / 2, rect.top + rect.height / 2];
+    });
+  }
+
+  // Milliseconds from now until the canvas holds the frame with `hash`, or -1 when it does not
+  // within `limit` ms.
+  async timeUntilCanvasShows(hash, limit) {
+    return this.page.evaluate(async (expected, wait) => {
+      const canvas = document.getElementById('canvas');
+      // Read through a copy, which the browser keeps for reading.
+      const copy = document.createElement('canvas');
+      copy.width = canvas.width;
+      copy.height = canvas.height;
+      const context = copy.getContext('2d', { willReadFrequently: true });
+      const hex = (buffer) => Array.from(new Uint8Array(buffer),
+        (byte) => byte.toString(16).padStart(2, '0')).join('');
+      const start = performance.now();
+      do {
+        context.clearRect(0, 0, copy.width, copy.height);
+        context.drawImage(canvas, 0, 0);
+        const data = context.getImageData(0, 0, copy.width, copy.height).data;
+        if (hex(await crypto.subtle.digest('SHA-256', data)) === expected) {
+          return performance.now() - start;
+        }
+        await new Promise((done) => setTimeout(done, 5));
+      } while (performance.now() - start <= wait);
+      return -1;
+    }, hash, limit);
+  }
+
+  // Waits until no frame has come for `quiet` ms.
+  async waitForStillness(quiet = 5 * TICK_MS) {
+    let count = await this.frameCount();
+    for (;;) {
+      await new Promise((done) => setTimeout(done, quiet));
+      const now = await this.frameCount();
+      if (now === count) return;
+      count = now;
+    }
+  }
+
   async close() {
     await this.page.close();
   }
+}
+
+// Screens the page must fit, with the device pixels per game pixel expected on each.
+const SCREENS = [
+  { name: 'laptop at 125 %', width: 1280, height: 720, ratio: 1.25, touch: false, devicePixels: 3 },
+  { name: 'desktop at 175 %', width: 1000, height: 700, ratio: 1.75, touch: false, devicePixels: 3 },
+  { name: 'upright phone', width: 360, height: 640, ratio: 3, touch: true, devicePixels: 2 },
+  { name: 'sideways phone', width: 640, height: 360, ratio: 3, touch: true, devicePixels: 3 },
+];
+const screenNamed = (name) => SCREENS.find((screen) => screen.name === name);
+
+async function emulate(page, screen) {
+  await page.emulate({
+    viewport: {
+      width: screen.width, height: screen.height, deviceScaleFactor: screen.ratio,
+      isMobile: screen.touch, hasTouch: screen.touch, isLandscape: screen.width > screen.height,
+    },
+    userAgent: await page.browser().userAgent(),
+  });
 }
 
 // --- kelmoran-replay ------------------------------------------------------------------------
@@ -308,11 +382,35 @@ check('pointer_changes_bloco', async ({ browser, origin, journal, start }) => {
   }
 });
 
+// kelmoran-replay pointing at `target`, then releasing the button there, then `steps` ticks.
+function orderReplay(target, steps) {
+  return replay(['tick', `mousemove ${target[0]} ${target[1]}`, 'tick', 'save pointed.bmp',
+                 'mouseup left', ...ticksSaved('order', steps)]);
+}
+
+// After the pointer reached the target and the button was released there, the browser showed
+// the pointer's frame, then "teste" walking, as kelmoran-replay does.
+async function expectTesteSentWalking(game, start, run, steps, what) {
+  const shown = await game.frames();
+  let from = afterStart(shown, start.hash);
+  const pointed = run.frames.get('pointed').hash;
+  expect(shown.hashes[from] === pointed, `${what}: the frame after the pointer moved differs from kelmoran-replay's`);
+  // The tick that takes the order draws the rabbit before it walks: that frame looks like
+  // the ones before the release, in the browser as in the replay.
+  while (shown.hashes[from] === pointed) ++from;
+  const expected = frameList(run, 'order', steps);
+  while (expected.length && expected[0].hash === pointed) expected.shift();
+  expect(expected.length >= steps - 2, 'replay: "teste" did not set off');
+  await expectFrames(game, shown, from, expected, what);
+  const teste = (state) => state.npcs.find((npc) => npc.name === 'teste');
+  expect(teste(run.states[steps + 1]).x !== teste(run.states[1]).x, 'replay: "teste" did not walk');
+  expectTickSpacing(shown, what);
+}
+
 check('click_sends_teste', async ({ browser, origin, journal, start }) => {
   const target = cellCentre(9, 3);
   const steps = 12;
-  const run = replay(['tick', `mousemove ${target[0]} ${target[1]}`, 'tick', 'save pointed.bmp',
-                      'mouseup left', ...ticksSaved('order', steps)]);
+  const run = orderReplay(target, steps);
   const game = await GamePage.open(browser, origin, journal);
   try {
     await game.movePointer(target);
@@ -322,20 +420,7 @@ check('click_sends_teste', async ({ browser, origin, journal, start }) => {
     await game.page.mouse.up();
     // One more: a tick may fall between the press and the release.
     await game.waitForMoreFrames(steps + 1);
-    const shown = await game.frames();
-    let from = afterStart(shown, start.hash);
-    const pointed = run.frames.get('pointed').hash;
-    expect(shown.hashes[from] === pointed, 'the frame after the pointer moved differs from kelmoran-replay\'s');
-    // The tick that takes the order draws the rabbit before it walks: that frame looks like
-    // the ones before the click, in the browser as in the replay.
-    while (shown.hashes[from] === pointed) ++from;
-    const expected = frameList(run, 'order', steps);
-    while (expected.length && expected[0].hash === pointed) expected.shift();
-    expect(expected.length >= steps - 2, 'replay: "teste" did not set off');
-    await expectFrames(game, shown, from, expected, 'click');
-    const teste = (state) => state.npcs.find((npc) => npc.name === 'teste');
-    expect(teste(run.states[steps + 1]).x !== teste(run.states[1]).x, 'replay: "teste" did not walk');
-    expectTickSpacing(shown, 'click');
+    await expectTesteSentWalking(game, start, run, steps, 'click');
   } finally {
     await game.close();
   }
@@ -418,6 +503,427 @@ check('screenshot', async ({ browser, origin, journal }) => {
   } finally {
     await game.close();
   }
+});
+
+check('fits_every_screen_in_whole_device_pixels', async ({ browser, origin, journal, start }) => {
+  for (const screen of SCREENS) {
+    const game = await GamePage.open(browser, origin, journal, screen);
+    try {
+      const what = screen.name;
+      const page = await game.page.evaluate(() => {
+        const box = (id) => {
+          const rect = document.getElementById(id).getBoundingClientRect();
+          return { left: rect.left, top: rect.top, right: rect.right, bottom: rect.bottom,
+                   width: rect.width, height: rect.height };
+        };
+        const caption = document.getElementById('caption');
+        const pad = document.getElementById('pad');
+        return {
+          canvas: box('canvas'), titlebar: box('titlebar'), pad: box('pad'),
+          padShown: getComputedStyle(pad).display !== 'none',
+          padLabels: [...pad.querySelectorAll('button')].map((b) => b.getAttribute('aria-label')),
+          caption: caption.textContent, captionFits: caption.scrollWidth <= caption.clientWidth,
+          across: window.innerWidth, down: window.innerHeight, ratio: window.devicePixelRatio,
+          surface: [document.getElementById('canvas').width, document.getElementById('canvas').height],
+        };
+      });
+      const k = screen.devicePixels;
+      const near = (a, b) => Math.abs(a - b) < 0.05;
+      expect(page.ratio === screen.ratio && page.across === screen.width, `${what}: emulation failed`);
+      expect(page.surface[0] === SURFACE.width && page.surface[1] === SURFACE.height,
+        `${what}: surface ${page.surface}`);
+      expect(near(page.canvas.width * page.ratio, SURFACE.width * k) &&
+             near(page.canvas.height * page.ratio, SURFACE.height * k),
+        `${what}: shown ${page.canvas.width} x ${page.canvas.height} CSS px, ` +
+        `${k} device px a game pixel expected`);
+      expect(near(page.canvas.left * page.ratio, Math.round(page.canvas.left * page.ratio)) &&
+             near(page.canvas.top * page.ratio, Math.round(page.canvas.top * page.ratio)),
+        `${what}: the canvas starts between device pixels (${page.canvas.left}, ${page.canvas.top})`);
+      expect(page.titlebar.top >= 0 && page.titlebar.left >= 0 && page.canvas.right <= page.across &&
+             page.canvas.bottom <= page.down, `${what}: the game is not all on screen`);
+      expect(page.caption === 'MainForm' && page.captionFits, `${what}: caption "${page.caption}" cut`);
+      expect(page.padShown === screen.touch, `${what}: pad ${page.padShown ? 'shown' : 'not shown'}`);
+      if (screen.touch) {
+        expect(page.pad.left >= 0 && page.pad.top >= 0 && page.pad.right <= page.across &&
+               page.pad.bottom <= page.down, `${what}: the pad is not all on screen`);
+        expect(page.pad.left >= page.canvas.right || page.pad.top >= page.canvas.bottom,
+          `${what}: the pad covers the game`);
+        expect(page.pad.width >= 3 * 44, `${what}: pad buttons smaller than a finger`);
+        expect(JSON.stringify(page.padLabels) === JSON.stringify(['Up left', 'Up', 'Up right', 'Left',
+          'Right', 'Down left', 'Down', 'Down right']), `${what}: pad labels ${page.padLabels}`);
+      }
+
+      // What the screen shows: each game pixel a k x k square of the first frame's colour.
+      const shot = kit.readPng(await game.page.screenshot({ type: 'png' }));
+      expect(shot.width === Math.round(screen.width * screen.ratio), `${what}: screenshot ${shot.width} wide`);
+      const left = Math.round(page.canvas.left * page.ratio);
+      const top = Math.round(page.canvas.top * page.ratio);
+      let wrong = 0;
+      let firstWrong = '';
+      for (let y = 0; y < SURFACE.height * k; ++y) {
+        for (let x = 0; x < SURFACE.width * k; ++x) {
+          const from = (Math.floor(y / k) * SURFACE.width + Math.floor(x / k)) * 4;
+          const at = ((top + y) * shot.width + left + x) * 4;
+          if (shot.rgba.compare(start.rgba, from, from + 3, at, at + 3) !== 0) {
+            if (!wrong++) firstWrong = `(${x}, ${y})`;
+          }
+        }
+      }
+      expect(wrong === 0, `${what}: ${wrong} device pixels differ from the enlarged frame, first at ${firstWrong}`);
+    } finally {
+      await game.close();
+    }
+  }
+});
+
+// Records in the page the arrow keys held down, as the keyboard events tell them, and every
+// mouse event and scroll that reached the page.
+async function watchInput(page) {
+  await page.evaluate(() => {
+    window.__kelmoranHeld = new Set();
+    window.__kelmoranMice = [];
+    window.addEventListener('keydown', (event) => window.__kelmoranHeld.add(event.keyCode));
+    window.addEventListener('keyup', (event) => window.__kelmoranHeld.delete(event.keyCode));
+    for (const type of ['mousedown', 'mouseup', 'click', 'dblclick']) {
+      window.addEventListener(type, () => window.__kelmoranMice.push(type), true);
+    }
+  });
+}
+
+async function inputSeen(page) {
+  return page.evaluate(() => ({
+    held: [...window.__kelmoranHeld].sort(),
+    mice: window.__kelmoranMice.slice(),
+    scrolled: window.scrollX + window.scrollY,
+    zoom: window.visualViewport.scale,
+  }));
+}
+
+check('pad_right_walks_the_hero_and_lifting_stops_it', async ({ browser, origin, journal, start }) => {
+  const game = await GamePage.open(browser, origin, journal, screenNamed('upright phone'));
+  try {
+    await watchInput(game.page);
+    const before = await game.frameCount();
+    const finger = await game.page.touchscreen.touchStart(...await game.centreOf('[aria-label="Right"]'));
+    await game.waitForFrames(before + 6);
+    await finger.end();
+    await game.waitForStillness();
+    const seen = await inputSeen(game.page);
+    expect(seen.held.length === 0 && seen.mice.length === 0 && seen.scrolled === 0 && seen.zoom === 1,
+      `after the pad: held ${seen.held}, mouse events ${seen.mice}, scrolled ${seen.scrolled}, zoom ${seen.zoom}`);
+    const shown = await game.frames();
+    const from = afterStart(shown, start.hash);
+    const walked = shown.hashes.slice(from);
+    // The release reached the game after some tick of the walk: the frames shown must be
+    // kelmoran-replay's for the key held that many ticks, then let go, and nothing after.
+    let matched = -1;
+    for (let held = Math.max(1, walked.length - 3); held <= walked.length && matched < 0; ++held) {
+      const run = replay(['tick', 'keydown 39', ...ticksSaved('held', held), 'keyup 39',
+                          ...ticksSaved('after', 8)]);
+      const expected = changes([...frameList(run, 'held', held), ...frameList(run, 'after', 8)]);
+      if (expected.length === walked.length && expected.every((frame, i) => frame.hash === walked[i])) {
+        matched = held;
+      }
+    }
+    expect(walked.length >= 5, `only ${walked.length} frames while the pad was held`);
+    expect(matched > 0, `the ${walked.length} frames shown are not kelmoran-replay's for the right ` +
+                        'arrow held and let go');
+    expectTickSpacing(shown, 'pad');
+  } finally {
+    await game.close();
+  }
+});
+
+check('pad_fingers_press_and_release_arrows', async ({ browser, origin, journal }) => {
+  const game = await GamePage.open(browser, origin, journal, screenNamed('upright phone'));
+  try {
+    await watchInput(game.page);
+    const at = async (label) => game.centreOf(`[aria-label="${label}"]`);
+    const offPad = await game.page.$eval('#pad', (pad) => {
+      const rect = pad.getBoundingClientRect();
+      return [rect.right + 20, rect.top + rect.height / 2];
+    });
+    const fingers = [];
+    // Each row: a step, and the arrows held after it.
+    const rows = [
+      ['a finger on Right', async () => fingers.push(await game.page.touchscreen.touchStart(...await at('Right'))), [39]],
+      ['it slides onto Up', async () => fingers[0].move(...await at('Up')), [38]],
+      ['it slides off the pad', async () => fingers[0].move(...offPad), []],
+      ['it slides back onto Down right', async () => fingers[0].move(...await at('Down right')), [39, 40]],
+      ['a second finger on Left', async () => fingers.push(await game.page.touchscreen.touchStart(...await at('Left'))), [37, 39, 40]],
+      ['the first lifts', async () => fingers[0].end(), [37]],
+      ['the second lifts', async () => fingers[1].end(), []],
+      ['a finger on Up left', async () => fingers.push(await game.page.touchscreen.touchStart(...await at('Up left'))), [37, 38]],
+      ['it lifts', async () => fingers[2].end(), []],
+    ];
+    for (const [step, act, held] of rows) {
+      await act();
+      const seen = await inputSeen(game.page);
+      expect(JSON.stringify(seen.held) === JSON.stringify(held),
+        `${step}: arrows held ${JSON.stringify(seen.held)}, expected ${JSON.stringify(held)}`);
+      expect(seen.mice.length === 0, `${step}: mouse events reached the page: ${seen.mice}`);
+      expect(seen.scrolled === 0 && seen.zoom === 1, `${step}: the page scrolled or zoomed`);
+    }
+    const style = await game.page.$eval('#pad', (pad) => {
+      const computed = getComputedStyle(pad);
+      return `${computed.touchAction} ${computed.userSelect}`;
+    });
+    expect(style === 'none none', `pad touch-action and user-select: ${style}`);
+  } finally {
+    await game.close();
+  }
+});
+
+check('tap_sends_teste', async ({ browser, origin, journal, start }) => {
+  const target = cellCentre(9, 3);
+  const steps = 12;
+  const run = orderReplay(target, steps);
+  const game = await GamePage.open(browser, origin, journal, screenNamed('upright phone'));
+  try {
+    await game.page.touchscreen.tap(...await game.pagePoint(target));
+    // One more: a tick may fall between the finger's arrival and its lifting.
+    await game.waitForMoreFrames(steps + 1);
+    await expectTesteSentWalking(game, start, run, steps, 'tap');
+  } finally {
+    await game.close();
+  }
+});
+
+// Whatever wipes the canvas, the next tick shows the game's picture again.
+check('the_picture_comes_back_within_a_tick', async ({ browser, origin, journal, start }) => {
+  const changesOfCanvas = [
+    ['the page resized', (page) => page.setViewport({ width: 900, height: 650 })],
+    ['the page resized with the enlargement kept', (page) => page.setViewport({ width: 1010, height: 710 })],
+    ['the canvas reset to its own size', (page) => page.evaluate(() => {
+      const canvas = document.getElementById('canvas');
+      canvas.width = canvas.width;
+    })],
+    ['the browser window resized', async (page) => {
+      await page.setViewport(null);
+      const session = await page.createCDPSession();
+      const { windowId, bounds } = await session.send('Browser.getWindowForTarget');
+      const across = await page.evaluate(() => window.innerWidth);
+      await session.send('Browser.setWindowBounds',
+        { windowId, bounds: { width: bounds.width - 60, height: bounds.height - 40 } });
+      await page.waitForFunction((was) => window.innerWidth !== was, { polling: 10, timeout: 5000 }, across);
+      await session.detach();
+    }],
+  ];
+  const faults = [];
+  for (const [what, change] of changesOfCanvas) {
+    const game = await GamePage.open(browser, origin, journal);
+    try {
+      await game.waitForStillness();
+      const took = await game.timeUntilCanvasShows(start.hash, 0);
+      expect(took >= 0, `${what}: the game does not show its first frame before the change`);
+      await change(game.page);
+      const back = await game.timeUntilCanvasShows(start.hash, 2000);
+      if (back < 0) faults.push(`${what}: the canvas lost the picture and still lacks it 2 s later`);
+      else if (back > TICK_MS) faults.push(`${what}: the picture came back after ${back.toFixed(0)} ms`);
+    } finally {
+      await game.close();
+    }
+  }
+  expect(faults.length === 0, faults.join('; '));
+});
+
+check('fullscreen_control', async ({ browser, origin, journal, start }) => {
+  const game = await GamePage.open(browser, origin, journal);
+  try {
+    const control = await game.page.$('[aria-label="Fullscreen"]');
+    expect(control && await control.isVisible(), 'no visible "Fullscreen" control');
+    await control.click();
+    await game.page.waitForFunction(() => document.fullscreenElement !== null, { polling: 10, timeout: 5000 });
+    expect(await game.page.evaluate(() => document.activeElement.id === 'canvas'),
+      'the game lost the keyboard focus to the control');
+    const took = await game.timeUntilCanvasShows(start.hash, 2000);
+    expect(took >= 0 && took <= TICK_MS, `in fullscreen the picture came after ${took.toFixed(0)} ms`);
+    await control.click();
+    await game.page.waitForFunction(() => document.fullscreenElement === null, { polling: 10, timeout: 5000 });
+    expect(await game.page.evaluate(() => document.activeElement.id === 'canvas'),
+      'leaving fullscreen took the keyboard focus');
+  } finally {
+    await game.close();
+  }
+});
+
+// A browser profile of its own, so that what is kept for offline and what is blocked stay there.
+async function withOwnProfile(body) {
+  const browser = await kit.launchChromium(puppeteer, VIEWPORT);
+  const server = await kit.serve(path.resolve(args.site));
+  try {
+    await body(browser, server);
+  } finally {
+    await browser.close();
+    await server.close();
+  }
+}
+
+check('plays_offline_after_one_visit', async ({ start }) => {
+  await withOwnProfile(async (browser, server) => {
+    const journal = { problems: [], requests: [] };
+    const first = await GamePage.open(browser, server.origin, journal);
+    // Every file the service worker lists is kept once the visit is over.
+    const worker = fs.readFileSync(path.join(args.site, 'service-worker.js'), 'utf8');
+    const listed = Object.keys(JSON.parse(/const BUILD = (.*);/.exec(worker)[1]).files);
+    expect(listed.includes('kelmoran.wasm') && listed.includes('index.html'), `worker lists ${listed}`);
+    await first.page.evaluate(async (names) => {
+      await navigator.serviceWorker.ready;
+      const version = JSON.parse(document.getElementById('build').textContent).version;
+      const cache = await caches.open(`kelmoran-${version}`);
+      for (;;) {
+        const kept = (await cache.keys()).map((request) => request.url);
+        if (names.every((name) => kept.includes(new URL(name, location.href).href))) return;
+        await new Promise((done) => setTimeout(done, 20));
+      }
+    }, listed);
+    const sent = server.sent();
+    const wasmSize = fs.statSync(path.join(args.site, 'kelmoran.wasm')).size;
+    expect(sent['kelmoran.wasm'] === wasmSize, `kelmoran.wasm sent ${sent['kelmoran.wasm']} bytes for ${wasmSize}`);
+    await first.close();
+    await server.close();
+
+    const offline = await GamePage.open(browser, server.origin, journal);
+    try {
+      const shown = await offline.frames();
+      expect(shown.hashes[shown.firstDrawn] === start.hash, 'offline, the first frame differs');
+      const run = replay(['tick', 'keydown 39', ...ticksSaved('walk', 3)]);
+      const before = await offline.frameCount();
+      await offline.page.keyboard.down('ArrowRight');
+      await offline.waitForFrames(before + 3);
+      await offline.page.keyboard.up('ArrowRight');
+      const after = await offline.frames();
+      await expectFrames(offline, after, afterStart(after, start.hash), frameList(run, 'walk', 3), 'offline walk');
+    } finally {
+      await offline.close();
+    }
+    const problems = journal.problems.filter((problem) => !problem.startsWith('request failed'));
+    expect(problems.length === 0, problems.join('; '));
+  });
+});
+
+// The built site copied aside, to be rebuilt in place: `rebuild` changes page.js and stamps the
+// page again, as a new build does.
+function siteCopy() {
+  const dir = fs.mkdtempSync(path.join(require('os').tmpdir(), 'kelmoran-site-'));
+  for (const name of fs.readdirSync(args.site)) {
+    const from = path.join(args.site, name);
+    if (fs.statSync(from).isFile()) fs.copyFileSync(from, path.join(dir, name));
+  }
+  const sources = path.join(__dirname, '..', '..', 'web');
+  const worker = fs.readFileSync(path.join(dir, 'service-worker.js'), 'utf8');
+  const names = Object.keys(JSON.parse(/const BUILD = (.*);/.exec(worker)[1]).files)
+    .filter((name) => name !== 'index.html');
+  return {
+    dir,
+    fileCount: names.length + 1,
+    rebuild() {
+      fs.appendFileSync(path.join(dir, 'page.js'), 'window.__kelmoranRebuilt = true;\n');
+      const stamped = require('child_process').spawnSync(process.execPath, [
+        path.join(sources, 'stamp_build.js'), dir, path.join(sources, 'index.html'),
+        path.join(sources, 'service-worker.js'), ...names]);
+      if (stamped.status !== 0) throw new Error(`stamp_build.js: ${stamped.stderr}`);
+      const index = fs.readFileSync(path.join(dir, 'index.html'), 'utf8');
+      return JSON.parse(/<script id="build" type="application\/json">(.*)<\/script>/.exec(index)[1]).version;
+    },
+    remove: () => fs.rmSync(dir, { recursive: true, force: true }),
+  };
+}
+
+// Waits until the browser keeps exactly one build's files, all `count` of them: that of `version`.
+async function waitForCacheOf(page, version, count) {
+  await page.waitForFunction(async (wanted, files) => {
+    const names = await caches.keys();
+    return names.length === 1 && names[0] === `kelmoran-${wanted}` &&
+           (await (await caches.open(names[0])).keys()).length === files;
+  }, { polling: 50, timeout: 20000 }, version, count);
+}
+
+check('a_new_build_replaces_the_old_one_whole', async ({ start }) => {
+  const site = siteCopy();
+  const browser = await kit.launchChromium(puppeteer, VIEWPORT);
+  const server = await kit.serve(site.dir);
+  // The visit that is taken over by the new build may start again; only the next one counts.
+  const takenOver = { problems: [], requests: [] };
+  const journal = { problems: [], requests: [] };
+  try {
+    const first = await GamePage.open(browser, server.origin, takenOver);
+    const old = await first.page.evaluate(() => JSON.parse(document.getElementById('build').textContent).version);
+    await waitForCacheOf(first.page, old, site.fileCount);
+    const version = site.rebuild();
+    expect(version !== old, 'a new build kept the old version');
+    // The next visit still runs the old build, kept whole; meanwhile the new worker takes the
+    // new one and drops the old.
+    await first.page.reload({ waitUntil: 'load' });
+    await first.page.waitForFunction(() => window.__kelmoranFirstDrawn >= 0, { polling: 10, timeout: 20000 });
+    await waitForCacheOf(first.page, version, site.fileCount);
+    await first.close();
+
+    const next = await GamePage.open(browser, server.origin, journal);
+    try {
+      const page = await next.page.evaluate(() => ({
+        version: JSON.parse(document.getElementById('build').textContent).version,
+        rebuilt: window.__kelmoranRebuilt === true,
+      }));
+      expect(page.version === version && page.rebuilt, `the visit after the new build runs ${page.version}` +
+             `${page.rebuilt ? '' : ' with the old page.js'}`);
+      const shown = await next.frames();
+      expect(shown.hashes[shown.firstDrawn] === start.hash, 'the new build\'s first frame differs');
+    } finally {
+      await next.close();
+    }
+    expect(journal.problems.length === 0, journal.problems.join('; '));
+  } finally {
+    await browser.close();
+    await server.close();
+    site.remove();
+  }
+});
+
+check('a_blocked_wasm_shows_the_error_on_the_page', async () => {
+  await withOwnProfile(async (browser, server) => {
+    const page = await browser.newPage();
+    await page.setRequestInterception(true);
+    page.on('request', (request) => {
+      if (request.url().endsWith('/kelmoran.wasm')) request.abort('blockedbyclient');
+      else request.continue();
+    });
+    await page.goto(`${server.origin}/`, { waitUntil: 'load' });
+    await page.waitForSelector('#failure:not([hidden])', { timeout: 10000 });
+    const shown = await page.evaluate(() => ({
+      failure: document.getElementById('failure').innerText,
+      loading: getComputedStyle(document.getElementById('loading')).display,
+    }));
+    expect(/kelmoran\.wasm/.test(shown.failure) && /[Rr]eload/.test(shown.failure),
+      `the error reads "${shown.failure}"`);
+    expect(shown.loading === 'none', 'the loading state stays beside the error');
+  });
+});
+
+check('loading_shows_progress', async () => {
+  await withOwnProfile(async (browser, server) => {
+    const page = await browser.newPage();
+    const session = await page.createCDPSession();
+    await session.send('Network.enable');
+    await session.send('Network.emulateNetworkConditions',
+      { offline: false, latency: 20, downloadThroughput: 200 * 1024, uploadThroughput: 200 * 1024 });
+    await page.evaluateOnNewDocument(() => {
+      window.__kelmoranProgress = [];
+      const note = () => {
+        const progress = document.getElementById('loading-progress');
+        if (progress) window.__kelmoranProgress.push([progress.value, document.getElementById('loading-text').textContent]);
+      };
+      setInterval(note, 50);
+    });
+    await page.goto(`${server.origin}/`, { waitUntil: 'load' });
+    await page.waitForFunction(() => document.getElementById('loading').hidden, { polling: 20, timeout: 30000 });
+    const seen = await page.evaluate(() => window.__kelmoranProgress);
+    const between = seen.filter(([value]) => value > 0.1 && value < 0.9);
+    expect(between.length > 0, `no progress between 10 and 90 % among ${seen.length} samples`);
+    expect(/\d+ of \d+ KB/.test(between[0][1]), `the loading state reads "${between[0][1]}"`);
+    const values = seen.map(([value]) => value);
+    expect(values.every((value, i) => i === 0 || value >= values[i - 1]), 'progress went back');
+  });
 });
 
 check('no_console_errors_and_nothing_from_elsewhere', async ({ journal, origin }) => {
