@@ -35,10 +35,11 @@ DESKTOP_ENTRY = {
     "Categories": "Game;",
     "StartupWMClass": "Kelmoran",
 }
-DEPENDS = {"libc6", "libsdl2-2.0-0"}
+# The game links the system's shared C++ runtime, as Debian's packages do.
+DEPENDS = {"libc6", "libgcc-s1", "libsdl2-2.0-0", "libstdc++6"}
 # The lowest SDL the game may ask for. A new SDL call that needs a later SDL fails the check,
 # so that raising it is a decision rather than an accident.
-SDL_PACKAGE, SDL_FLOOR = "libsdl2-2.0-0", "2.26.0"
+SDL_PACKAGE, SDL_FLOOR = "libsdl2-2.0-0", "2.24.0"
 # The C and C++ runtimes every Debian system has.
 BASE_PACKAGES = {"libc6", "libstdc++6", "libgcc-s1"}
 MAN_SECTIONS = ["NAME", "SYNOPSIS", "DESCRIPTION", "CONTROLS", "OVERLAY", "OPTIONS", "EXIT STATUS",
