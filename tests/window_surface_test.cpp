@@ -90,6 +90,7 @@ TEST(WindowSurfaceTest, TheWindowShowsEveryFrameDrawn) {
   }
 }
 
+#if GTEST_HAS_DEATH_TEST
 // How many frames the window is given while run runs: SDL's dummy driver saves each one to a
 // file in the working folder while SDL_VIDEO_DUMMY_SAVE_FRAMES is set. That cannot be taken
 // back, so it is only ever set in a child process.
@@ -105,6 +106,7 @@ int FramesGivenWhile(const std::function<void()>& run) {
                                    std::filesystem::directory_iterator());
   return static_cast<int>(count);
 }
+#endif
 
 // A frame like the one on show is not shown again, until the window has lost its picture.
 TEST_F(GameTest, AnUnchangedFrameIsShownAgainOnlyWhenTheWindowLostItsPicture) {
