@@ -1,5 +1,5 @@
-// A frame is shown again only when the window's surface does not hold it, or the window lost
-// its picture.
+// A frame is shown again only when the window's surface does not hold it, in whatever format
+// the window has, or the window lost its picture.
 #include "platform/shown_frame.h"
 
 #include <SDL.h>
@@ -33,8 +33,8 @@ class ShownFrameTest : public testing::Test {
     windows_.push_back(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, format));
     return windows_.back();
   }
-  unsigned char& Byte(int x, int y) {
-    return bytes_[static_cast<std::size_t>(y * PaddedPitch + x * 4)];
+  unsigned char& Byte(int x, int y, int channel = 0) {
+    return bytes_[static_cast<std::size_t>(y * PaddedPitch + x * 4 + channel)];
   }
   unsigned char& Padding(int y) {
     return bytes_[static_cast<std::size_t>(y * PaddedPitch + Width * 4)];
@@ -49,7 +49,8 @@ TEST_F(ShownFrameTest, OnlyAFrameTheWindowDoesNotShowIsShown) {
   platform::ShownFrame shown;
   SDL_Surface* window = Window(20, 10);
   SDL_Surface* replaced = Window(20, 10);
-  SDL_Surface* other = Window(20, 10, SDL_PIXELFORMAT_ARGB8888);
+  // The browser's window surface has the colours in the other order.
+  SDL_Surface* other = Window(20, 10, SDL_PIXELFORMAT_XBGR8888);
   ASSERT_TRUE(window && replaced && other) << SDL_GetError();
   SDL_Surface* target = window;
   SDL_Rect place{0, 0, Width, Height};
@@ -77,7 +78,11 @@ TEST_F(ShownFrameTest, OnlyAFrameTheWindowDoesNotShowIsShown) {
       {"placed partly outside the window", [&] { place.x = 17; }, true},
       {"then nothing, though partly outside", nothing, true},
       {"a window of another format", [&] { target = other, place.x = 0; }, true},
-      {"then nothing, though another format", nothing, true},
+      {"then nothing, though another format", nothing, false},
+      {"the first pixel, in another format", [&] { ++Byte(0, 0); }, true},
+      {"the last pixel's other colour, in another format", [&] { ++Byte(Width - 1, Height - 1, 2); }, true},
+      {"the other format's pixels drawn over", [&] { SDL_FillRect(target, nullptr, 0); }, true},
+      {"then nothing, in another format", nothing, false},
   };
   for (const TStep& step : steps) {
     SCOPED_TRACE(step.What);

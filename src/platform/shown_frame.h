@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 struct SDL_Surface;
 struct SDL_Rect;
 
@@ -18,6 +20,10 @@ class ShownFrame {
   void Forget();
 
  private:
+  // Whether the window's surface holds the frame's pixels at place.
+  bool Holds(const SDL_Surface& window, const SDL_Surface& frame, const SDL_Rect& place);
+
+  std::vector<unsigned char> converted_;  // the frame in the window's format, when that differs
   bool recorded_ = false;
   const SDL_Surface* window_ = nullptr;
   int windowWidth_ = 0;

@@ -68,9 +68,13 @@ class GamePage {
       { polling: 10, timeout: 20000 }, count);
   }
 
-  // Waits for `more` frames beyond those shown so far.
-  async waitForMoreFrames(more) {
-    await this.waitForFrames((await this.frameCount()) + more);
+  // Gives the input `act` sends, and waits until `more` frames have come since. The frames are
+  // counted before the input: the page shows only frames that differ from the last, so a count
+  // taken after it may already hold the input's own frame, and no other would follow.
+  async inputThenFrames(act, more) {
+    const before = await this.frameCount();
+    await act();
+    await this.waitForFrames(before + more);
   }
 
   // The frames shown so far: when each came, its hash, and which was the first drawn.
@@ -148,12 +152,14 @@ class GamePage {
   }
 
   // Waits until no frame has come for `quiet` ms.
-  async waitForStillness(quiet = 5 * TICK_MS) {
+  async waitForStillness(quiet = 5 * TICK_MS, limit = 20000) {
+    const start = Date.now();
     let count = await this.frameCount();
     for (;;) {
       await new Promise((done) => setTimeout(done, quiet));
       const now = await this.frameCount();
       if (now === count) return;
+      expect(Date.now() - start < limit, `frames still coming ${limit} ms later`);
       count = now;
     }
   }
@@ -363,10 +369,8 @@ check('pointer_changes_bloco', async ({ browser, origin, journal, start }) => {
   expect(run.states[2].status.includes('Bloqueado'), 'replay: no "Bloqueado" over the trunk');
   const game = await GamePage.open(browser, origin, journal);
   try {
-    await game.movePointer(free);
-    await game.waitForMoreFrames(1);
-    await game.movePointer(blocked);
-    await game.waitForMoreFrames(1);
+    await game.inputThenFrames(() => game.movePointer(free), 1);
+    await game.inputThenFrames(() => game.movePointer(blocked), 1);
     const shown = await game.frames();
     const from = afterStart(shown, start.hash);
     // Each pointer position is shown for as many ticks as it was held.
@@ -413,13 +417,13 @@ check('click_sends_teste', async ({ browser, origin, journal, start }) => {
   const run = orderReplay(target, steps);
   const game = await GamePage.open(browser, origin, journal);
   try {
-    await game.movePointer(target);
     // The click comes after the move has been drawn, so that no tick falls between the two.
-    await game.waitForMoreFrames(1);
-    await game.page.mouse.down();
-    await game.page.mouse.up();
+    await game.inputThenFrames(() => game.movePointer(target), 1);
     // One more: a tick may fall between the press and the release.
-    await game.waitForMoreFrames(steps + 1);
+    await game.inputThenFrames(async () => {
+      await game.page.mouse.down();
+      await game.page.mouse.up();
+    }, steps + 1);
     await expectTesteSentWalking(game, start, run, steps, 'click');
   } finally {
     await game.close();
@@ -486,17 +490,17 @@ check('screenshot', async ({ browser, origin, journal }) => {
   const target = cellCentre(9, 3);
   const game = await GamePage.open(browser, origin, journal);
   try {
-    await game.movePointer(cellCentre(7, 5));
-    await game.waitForMoreFrames(1);
+    await game.inputThenFrames(() => game.movePointer(cellCentre(7, 5)), 1);
     const [x, y] = await game.pagePoint(target);
-    await game.page.mouse.click(x, y);
-    await game.page.keyboard.down('ArrowRight');
-    await game.page.keyboard.down('ArrowDown');
-    await game.waitForMoreFrames(14);
+    await game.inputThenFrames(async () => {
+      await game.page.mouse.click(x, y);
+      await game.page.keyboard.down('ArrowRight');
+      await game.page.keyboard.down('ArrowDown');
+    }, 14);
     await game.page.keyboard.up('ArrowDown');
     await game.page.keyboard.up('ArrowRight');
-    await game.movePointer(cellCentre(7, 5));
-    await game.waitForMoreFrames(1);
+    await game.waitForStillness();
+    await game.inputThenFrames(() => game.movePointer(cellCentre(7, 5)), 1);
     const file = path.join(args.artifacts, 'screenshot-web.png');
     await game.page.screenshot({ path: file });
     expect(fs.statSync(file).size > 0, 'empty screenshot');
@@ -680,9 +684,9 @@ check('tap_sends_teste', async ({ browser, origin, journal, start }) => {
   const run = orderReplay(target, steps);
   const game = await GamePage.open(browser, origin, journal, screenNamed('upright phone'));
   try {
-    await game.page.touchscreen.tap(...await game.pagePoint(target));
+    const point = await game.pagePoint(target);
     // One more: a tick may fall between the finger's arrival and its lifting.
-    await game.waitForMoreFrames(steps + 1);
+    await game.inputThenFrames(() => game.page.touchscreen.tap(...point), steps + 1);
     await expectTesteSentWalking(game, start, run, steps, 'tap');
   } finally {
     await game.close();
