@@ -2,11 +2,14 @@
 """Counts the tests of one ctest run from the JUnit file it wrote (ctest --output-junit FILE).
 
 Prints "PASSED FAILED SKIPPED" the way ctest totals them: a test skipped by its skip return
-code counts as passed (and as skipped), one that could not run (a missing program or file)
-as failed, a disabled one not at all.
+code or its skip pattern (GoogleTest's GTEST_SKIP) counts as passed (and as skipped), one that
+could not run (a missing program or file) as failed, a disabled one not at all.
 """
 import sys
 import xml.etree.ElementTree as ElementTree
+
+# How ctest's JUnit file says that a test itself asked to be skipped.
+SKIPPED_BY_THE_TEST = ("SKIP_RETURN_CODE=", "SKIP_REGULAR_EXPRESSION_MATCHED")
 
 
 def counts(path):
@@ -17,7 +20,7 @@ def counts(path):
         if status == "run":
             passed += 1
         elif status == "notrun" and reason is not None and \
-                reason.get("message", "").startswith("SKIP_RETURN_CODE="):
+                reason.get("message", "").startswith(SKIPPED_BY_THE_TEST):
             passed += 1
             skipped += 1
         elif status != "disabled":
