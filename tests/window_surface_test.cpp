@@ -94,7 +94,7 @@ TEST(WindowSurfaceTest, TheWindowShowsEveryFrameDrawn) {
 // How many frames the window is given while run runs: SDL's dummy driver saves each one to a
 // file in the working folder while SDL_VIDEO_DUMMY_SAVE_FRAMES is set. That cannot be taken
 // back, so it is only ever set in a child process.
-int FramesGivenWhile(const std::function<void()>& run) {
+[[maybe_unused]] int FramesGivenWhile(const std::function<void()>& run) {
   const std::filesystem::path folder =
       std::filesystem::path(testing::TempDir()) / "kelmoran-shown-frames";
   std::filesystem::remove_all(folder);

@@ -6,12 +6,9 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "browser_loop.h"
 #include "dx_timer.h"
-#include "event_wait.h"
 #include "form.h"
-#include "keyboard_grab.h"
-#include "window_loss.h"
+#include "target.h"
 
 namespace platform {
 
@@ -39,37 +36,11 @@ bool VideoDriverAskedFor() {
   return std::getenv("SDL_VIDEODRIVER") || SDL_GetHint(SDL_HINT_VIDEODRIVER);
 }
 
-// Without any of these a Unix desktop has no display to offer, and probing for one only makes
-// the display libraries print complaints of their own.
-bool NoDisplayNamed() {
-#if defined(__unix__) && !defined(__APPLE__) && !defined(__ANDROID__) && !defined(__EMSCRIPTEN__)
-  return Unset("DISPLAY") && Unset("WAYLAND_DISPLAY") && Unset("XDG_RUNTIME_DIR");
-#else
-  return false;
-#endif
-}
-
 bool OnInvisibleDriver() {
   const char* driver = SDL_GetCurrentVideoDriver();
   if (!driver) return true;
   const std::string_view name(driver);
   return name == "offscreen" || name == "dummy";
-}
-
-// Wayland's client library, probed with neither WAYLAND_DISPLAY nor XDG_RUNTIME_DIR set, cannot
-// connect and says so on stderr; SDL is then offered every driver it has but that one.
-void SkipWaylandWhenItCannotConnect() {
-#if defined(__unix__) && !defined(__APPLE__) && !defined(__ANDROID__) && !defined(__EMSCRIPTEN__)
-  if (!Unset("WAYLAND_DISPLAY") || !Unset("XDG_RUNTIME_DIR")) return;
-  std::string drivers;
-  for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
-    const std::string_view driver(SDL_GetVideoDriver(i));
-    if (driver == "wayland") continue;
-    if (!drivers.empty()) drivers += ',';
-    drivers += driver;
-  }
-  SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
-#endif
 }
 
 // The window surface is enough to show a software back surface, and far cheaper to set up, on
@@ -91,7 +62,7 @@ TApplication::~TApplication() {
 }
 
 void TApplication::Initialize() {
-  if (!VideoDriverAskedFor() && NoDisplayNamed()) {
+  if (!VideoDriverAskedFor() && ThisTarget().NoDisplayNamed()) {
     throw ENoDisplay(CannotOpenDisplay(NoDisplayReason));
   }
 }
@@ -105,8 +76,8 @@ void TApplication::UseHeadlessVideo() {
 void TApplication::StartVideo() {
   if (videoStarted_) return;
   const bool driverAskedFor = VideoDriverAskedFor();
-  if (!driverAskedFor) SkipWaylandWhenItCannotConnect();
-  ExpectWindowLoss();
+  if (!driverAskedFor) ThisTarget().SkipUnreachableDrivers();
+  ThisTarget().ExpectWindowLoss();
   const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
   const std::string error = SDL_GetError();
   if (!driverAskedFor) SDL_ResetHint(SDL_HINT_VIDEODRIVER);
@@ -119,7 +90,7 @@ void TApplication::StartVideo() {
   if (OnInvisibleDriver() && !driverAskedFor) {
     throw ENoDisplay(CannotOpenDisplay(NoDisplayReason));
   }
-  WatchKeyboardGrabs();
+  ThisTarget().WatchKeyboardGrabs();
 }
 
 void TApplication::SetTitle(std::string title) {
@@ -131,7 +102,7 @@ void TApplication::Register(TForm* form) {
   forms_.push_back(form);
   if (mainForm_) return;
   mainForm_ = form;
-  WatchForLoss(form->Window());
+  ThisTarget().WatchForLoss(form->Window());
 }
 
 void TApplication::Unregister(TForm* form) {
@@ -181,7 +152,7 @@ int TApplication::MillisecondsUntilNextTimer() const {
 }
 
 void TApplication::Dispatch(const SDL_Event& event) {
-  NoteWindowEvent(event);
+  ThisTarget().NoteWindowEvent(event);
   if (event.type == SDL_QUIT) {
     Terminate();
     return;
@@ -201,21 +172,19 @@ void TApplication::Step() {
 
 void TApplication::WaitForWork() const {
   int timeout = MillisecondsUntilNextTimer();
-  const int lossCheck = WindowLossCheckInterval();
+  const int lossCheck = ThisTarget().WindowLossCheckInterval();
   if (lossCheck >= 0 && (timeout < 0 || lossCheck < timeout)) timeout = lossCheck;
-  WaitForEvents(mainForm_ ? mainForm_->Window() : nullptr, timeout);
+  ThisTarget().WaitForEvents(mainForm_ ? mainForm_->Window() : nullptr, timeout);
 }
 
 void TApplication::Run() {
   if (!mainForm_) return;
   mainForm_->Show();
-#ifdef __EMSCRIPTEN__
-  RunInBrowser(*this);
-#endif
+  ThisTarget().HandLoopToHost(*this);
   while (!terminated_) {
     WaitForWork();
     Step();
-    if (WindowLost()) throw EWindowLost("the window was destroyed by another program");
+    if (ThisTarget().WindowLost()) throw EWindowLost("the window was destroyed by another program");
   }
 }
 

@@ -2,16 +2,12 @@
 
 #include <SDL.h>
 
-#ifdef __EMSCRIPTEN__
-#include <emscripten/html5.h>
-#endif
-
 #include <algorithm>
 
 #include "application.h"
 #include "control.h"
 #include "display_colours.h"
-#include "keyboard_grab.h"
+#include "target.h"
 #include "virtual_keys.h"
 
 namespace platform {
@@ -58,13 +54,9 @@ bool ClampToDisplays(int& width, int& height) {
     SDL_Rect bounds;
     if (SDL_GetDisplayBounds(i, &bounds) == 0) SDL_UnionRect(&all, &bounds, &all);
   }
-#ifdef __EMSCRIPTEN__
-  // A page's display is measured in CSS pixels, and the page shows each of the window's pixels
-  // on whole device pixels: a phone's screen holds a window wider than its CSS width.
-  const double devicePixels = emscripten_get_device_pixel_ratio();
-  all.w = static_cast<int>(all.w * devicePixels);
-  all.h = static_cast<int>(all.h * devicePixels);
-#endif
+  const double pixelsPerUnit = ThisTarget().PixelsPerDisplayUnit();
+  all.w = static_cast<int>(all.w * pixelsPerUnit);
+  all.h = static_cast<int>(all.h * pixelsPerUnit);
   if (all.w <= 0 || all.h <= 0 || (width <= all.w && height <= all.h)) return false;
   width = std::min(width, all.w);
   height = std::min(height, all.h);
@@ -210,7 +202,7 @@ void TForm::HandleEvent(const SDL_Event& event) {
       if (event.motion.windowID == id) HandleMouseEvent(event);
       break;
     case SDL_SYSWMEVENT:
-      switch (KeyboardGrabChange(event, window_)) {
+      switch (ThisTarget().KeyboardGrabChange(event, window_)) {
         case KeyboardGrab::TakenAway: FocusLost(); break;
         case KeyboardGrab::GivenBack: application_.SetActive(true); break;
         case KeyboardGrab::Unchanged: break;

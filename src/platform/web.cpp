@@ -1,11 +1,11 @@
-#include "browser_loop.h"
-
 #include <SDL.h>
 #include <emscripten.h>
 #include <emscripten/eventloop.h>
+#include <emscripten/html5.h>
 
 #include "application.h"
 #include "form.h"
+#include "target.h"
 
 namespace platform {
 
@@ -70,13 +70,32 @@ extern "C" EMSCRIPTEN_KEEPALIVE void KelmoranCanvasWiped() {
   SDL_PushEvent(&exposed);
 }
 
-void RunInBrowser(TApplication& application) {
+namespace {
+
+// In the browser the program must hand control back to the page: the application's turns run
+// from the page's own event loop, sleeping until the next timer is due or an event arrives.
+class Browser final : public Target {
+ public:
+  // A page's display is measured in CSS pixels, and the page shows each of the window's pixels
+  // on whole device pixels: a phone's screen holds a window wider than its CSS width.
+  double PixelsPerDisplayUnit() const override { return emscripten_get_device_pixel_ratio(); }
+  [[noreturn]] void HandLoopToHost(TApplication& application) override;
+};
+
+void Browser::HandLoopToHost(TApplication& application) {
   Loop.application = &application;
   SDL_AddEventWatch(WakeOnEvent, nullptr);
   WatchCanvasSize();
   WakeWithin(0);
   // Leaves main without unwinding it: the application on its stack lives on.
   emscripten_exit_with_live_runtime();
+}
+
+}  // namespace
+
+Target& ThisTarget() {
+  static Browser target;
+  return target;
 }
 
 }  // namespace platform

@@ -1,0 +1,15 @@
+#include "target.h"
+
+#include <SDL.h>
+
+namespace platform {
+
+void Target::WaitForEvents(SDL_Window*, int timeout) {
+  if (timeout < 0) {
+    SDL_WaitEvent(nullptr);
+  } else {
+    SDL_WaitEventTimeout(nullptr, timeout);
+  }
+}
+
+}  // namespace platform

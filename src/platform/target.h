@@ -1,0 +1,62 @@
+#pragma once
+
+struct SDL_Window;
+union SDL_Event;
+
+namespace platform {
+
+class TApplication;
+
+enum class KeyboardGrab { Unchanged, TakenAway, GivenBack };
+
+// What the systems the program runs on do differently. Each target's own file gives the one
+// ThisTarget returns, overriding what its system needs; the defaults are what SDL alone does.
+class Target {
+ public:
+  virtual ~Target() = default;
+
+  // Whether nothing in the environment names a display, so that probing for one is pointless.
+  virtual bool NoDisplayNamed() const { return false; }
+  // Before the video subsystem starts, when no driver was asked for: keeps SDL away from the
+  // drivers that cannot connect here.
+  virtual void SkipUnreachableDrivers() {}
+
+  // How many bits a pixel of the window's screen holds when SDL cannot tell; 0: unknown.
+  virtual int ScreenDepth(SDL_Window*) const { return 0; }
+  // Blocks until an event is waiting for SDL_PollEvent or timeout milliseconds have passed
+  // (timeout < 0: no limit). window is the one the program shows; it may be null.
+  virtual void WaitForEvents(SDL_Window* window, int timeout);
+  // How many of the window's pixels fit in one unit the display is measured in.
+  virtual double PixelsPerDisplayUnit() const { return 1; }
+  // Where the host runs the program's loop rather than the program itself, hands the
+  // application over to it and never returns; elsewhere returns at once.
+  virtual void HandLoopToHost(TApplication&) {}
+
+  // Asks SDL for the system's own window events where they can tell of keyboard grabs.
+  virtual void WatchKeyboardGrabs() {}
+  // Whether event tells that another program grabbed the keyboard away from window, or that
+  // the grab ended with the keyboard back at window. SDL ignores both: a key released during
+  // the grab never reaches the window.
+  virtual KeyboardGrab KeyboardGrabChange(const SDL_Event&, SDL_Window*) {
+    return KeyboardGrab::Unchanged;
+  }
+
+  // Another program can take the window away: on X11 any client may destroy it, and Xlib would
+  // end the program on the errors that follow. These notice it, so that the program can end
+  // on its own terms.
+
+  // Before the video subsystem starts: errors about the watched window are no longer fatal.
+  virtual void ExpectWindowLoss() {}
+  // The window the program shows; a new one replaces the last.
+  virtual void WatchForLoss(SDL_Window*) {}
+  // Every event the application takes in passes here.
+  virtual void NoteWindowEvent(const SDL_Event&) {}
+  virtual bool WindowLost() { return false; }
+  // Where nothing tells the program of the loss, how often to look, in milliseconds; -1: never.
+  virtual int WindowLossCheckInterval() const { return -1; }
+};
+
+// The target this program was built for.
+Target& ThisTarget();
+
+}  // namespace platform

@@ -1,0 +1,160 @@
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <poll.h>
+
+#include <string_view>
+
+#include "unix_desktop.h"
+
+namespace platform {
+
+namespace {
+
+// Xlib's error handler is one for the whole process, so what it learns lives here too.
+bool lost = false;
+
+using XErrorHandlerFunction = int (*)(Display*, XErrorEvent*);
+using SetErrorHandlerFunction = XErrorHandlerFunction (*)(XErrorHandlerFunction);
+
+Window watched = 0;
+XErrorHandlerFunction previousHandler = nullptr;
+
+// Once the window is gone, every request that still names it fails; so may those the
+// teardown makes. None of that is worth more than the one line the program prints.
+int OnXError(Display* display, XErrorEvent* error) {
+  if (lost || (watched != 0 && error->resourceid == watched)) {
+    lost = true;
+    return 0;
+  }
+  return previousHandler ? previousHandler(display, error) : 0;
+}
+
+// Looked up rather than linked: SDL brings Xlib in, and the program needs nothing more.
+SetErrorHandlerFunction FindSetErrorHandler() {
+  static void* xlib = SDL_LoadObject("libX11.so.6");
+  if (!xlib) return nullptr;
+  return reinterpret_cast<SetErrorHandlerFunction>(SDL_LoadFunction(xlib, "XSetErrorHandler"));
+}
+
+// The descriptor of the X connection the window lives on, or -1 off X11.
+int XConnection(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (window && SDL_GetWindowWMInfo(window, &info) == SDL_TRUE &&
+      info.subsystem == SDL_SYSWM_X11) {
+    return ConnectionNumber(info.info.x11.display);
+  }
+  return -1;
+}
+
+// The Linux desktop, with SDL able to show the window on X11 as well as on Wayland: what
+// follows applies only where it did choose X11.
+class X11Desktop final : public UnixDesktop {
+ public:
+  int ScreenDepth(SDL_Window* window) const override;
+  void WaitForEvents(SDL_Window* window, int timeout) override;
+  void WatchKeyboardGrabs() override;
+  KeyboardGrab KeyboardGrabChange(const SDL_Event& event, SDL_Window* window) override;
+  void ExpectWindowLoss() override;
+  void WatchForLoss(SDL_Window* window) override;
+  void NoteWindowEvent(const SDL_Event& event) override;
+  bool WindowLost() override { return lost; }
+};
+
+// SDL reports no format at all for a palette display on X11; the screen's depth tells.
+int X11Desktop::ScreenDepth(SDL_Window* window) const {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
+    Display* display = info.info.x11.display;
+    return DefaultDepth(display, DefaultScreen(display));
+  }
+  return 0;
+}
+
+// While SDL's own wait blocks on X11, every event it takes in makes it post a wake-up message
+// to the window over a second connection; if the program then destroys the window (a close
+// does), the server may refuse that message and Xlib ends the program. Waiting on the
+// connection here means SDL never waits, so it never posts one.
+void X11Desktop::WaitForEvents(SDL_Window* window, int timeout) {
+  const int connection = XConnection(window);
+  if (connection < 0) {
+    UnixDesktop::WaitForEvents(window, timeout);
+    return;
+  }
+  // Xlib may already hold events it read while a frame was shown, with nothing left to read
+  // on the connection: pumping hands them to SDL (and sends what is buffered), so that
+  // nothing waits unseen while the descriptor stays quiet.
+  SDL_PumpEvents();
+  if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return;
+  pollfd readable{connection, POLLIN, 0};
+  poll(&readable, 1, timeout);
+}
+
+void X11Desktop::WatchKeyboardGrabs() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver && std::string_view(driver) == "x11") SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+}
+
+KeyboardGrab X11Desktop::KeyboardGrabChange(const SDL_Event& event, SDL_Window* window) {
+  if (event.type != SDL_SYSWMEVENT || !event.syswm.msg ||
+      event.syswm.msg->subsystem != SDL_SYSWM_X11) {
+    return KeyboardGrab::Unchanged;
+  }
+  const XEvent& x = event.syswm.msg->msg.x11.event;
+  if (x.type != FocusIn && x.type != FocusOut) return KeyboardGrab::Unchanged;
+  // As SDL: the focus moving inside the window, or following the pointer, is no change.
+  if (x.xfocus.detail == NotifyInferior || x.xfocus.detail == NotifyPointer) {
+    return KeyboardGrab::Unchanged;
+  }
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11 ||
+      x.xfocus.window != info.info.x11.window) {
+    return KeyboardGrab::Unchanged;
+  }
+  const int mode = x.xfocus.mode;
+  if (x.type == FocusOut && (mode == NotifyGrab || mode == NotifyWhileGrabbed)) {
+    return KeyboardGrab::TakenAway;
+  }
+  if (x.type == FocusIn && mode == NotifyUngrab) return KeyboardGrab::GivenBack;
+  return KeyboardGrab::Unchanged;
+}
+
+void X11Desktop::ExpectWindowLoss() {
+  static bool installed = false;
+  if (installed) return;
+  // Installed before SDL's own handler, which hands on to the one it found and puts it back
+  // when it closes the display: so this one still hears the errors the closing brings.
+  if (SetErrorHandlerFunction setErrorHandler = FindSetErrorHandler()) {
+    previousHandler = setErrorHandler(OnXError);
+    installed = true;
+  }
+}
+
+void X11Desktop::WatchForLoss(SDL_Window* window) {
+  lost = false;
+  watched = {};
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!window || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE) return;
+  if (info.subsystem == SDL_SYSWM_X11) watched = info.info.x11.window;
+}
+
+void X11Desktop::NoteWindowEvent(const SDL_Event& event) {
+  if (event.type != SDL_SYSWMEVENT || !event.syswm.msg ||
+      event.syswm.msg->subsystem != SDL_SYSWM_X11) {
+    return;
+  }
+  const XEvent& x = event.syswm.msg->msg.x11.event;
+  if (x.type == DestroyNotify && watched != 0 && x.xdestroywindow.window == watched) lost = true;
+}
+
+}  // namespace
+
+Target& ThisTarget() {
+  static X11Desktop target;
+  return target;
+}
+
+}  // namespace platform
