@@ -5,12 +5,15 @@
 //   time from the start of navigation to the first frame drawn on the game's canvas (median),
 //   cold (a fresh browser, nothing cached) and warm (reloads of a page visited before);
 //   main-thread busy time of the idle page over 10 s (puppeteer's page.metrics() TaskDuration),
-//   beside an empty page holding a canvas of the game's size.
+//   beside an empty page holding a canvas of the game's size, and beside that page woken by a
+//   timer as often as the game's own (10 times a second), doing nothing else: what any page that
+//   ticks like the game pays at least.
 // Prints rows for the benchmark table.
 //
 // usage: NODE_PATH=build-web/web-test/node_modules node bench/web_figures.js --site build-web
 // (tools/dev.sh web --no-serve builds the page; tools/dev.sh test installs puppeteer-core there.)
-// LOADS and IDLE_SECONDS change how many loads are timed and how long each idle span lasts.
+// LOADS, IDLE_ROUNDS and IDLE_SECONDS change how many loads are timed, how many idle spans are
+// taken of each page and how long each lasts.
 'use strict';
 
 const path = require('path');
@@ -20,7 +23,8 @@ const kit = require('../tests/web/browser_kit');
 const args = kit.parseArgs(process.argv.slice(2), ['site']);
 const LOADS = Number(process.env.LOADS || 7);
 const IDLE_SECONDS = Number(process.env.IDLE_SECONDS || 10);
-const ROUNDS = 2;
+const ROUNDS = Number(process.env.IDLE_ROUNDS || 2);
+const TICK_MS = 100;
 const VIEWPORT = { width: 1000, height: 700 };
 const SLOW = 6;
 const RATES = [1, SLOW];
@@ -79,10 +83,17 @@ async function warmLoads(browser, server, rate) {
   };
 }
 
+// Wakes the page as often as the game's timer, doing nothing else.
+function tickLikeTheGame(milliseconds) {
+  const tick = () => setTimeout(tick, milliseconds);
+  tick();
+}
+
 // Main-thread busy seconds of an idle, focused page over the span.
-async function idleBusy(browser, url, rate) {
+async function idleBusy(browser, url, rate, ticking = false) {
   const page = await pageAt(browser, rate);
   await page.goto(url, { waitUntil: 'load' });
+  if (ticking) await page.evaluate(tickLikeTheGame, TICK_MS);
   await page.bringToFront();
   // Let start-up work end before the span begins.
   await new Promise((done) => setTimeout(done, 1500 * rate));
@@ -108,6 +119,7 @@ async function main() {
   const warm = { 1: [], [SLOW]: [] };
   const game = { 1: [], [SLOW]: [] };
   const empty = { 1: [], [SLOW]: [] };
+  const ticking = { 1: [], [SLOW]: [] };
   let sent = null;
   try {
     const reloads = {};
@@ -124,6 +136,7 @@ async function main() {
       for (const rate of RATES) {
         game[rate].push(await idleBusy(browser, `${server.origin}/`, rate));
         empty[rate].push(await idleBusy(browser, `${server.origin}/empty.html`, rate));
+        ticking[rate].push(await idleBusy(browser, `${server.origin}/empty.html`, rate, true));
       }
     }
   } finally {
@@ -139,7 +152,8 @@ async function main() {
     console.error(`CPU / ${rate}: first frame cold (ms) ${times(cold[rate])}; warm ${times(warm[rate])}`);
     console.error(`CPU / ${rate}: idle busy (s over ${IDLE_SECONDS} s): game ` +
                   `${game[rate].map((s) => s.toFixed(3)).join(', ')}; empty page ` +
-                  `${empty[rate].map((s) => s.toFixed(3)).join(', ')}`);
+                  `${empty[rate].map((s) => s.toFixed(3)).join(', ')}; empty page woken ` +
+                  `${1000 / TICK_MS} times a second ${ticking[rate].map((s) => s.toFixed(3)).join(', ')}`);
   }
   console.log(row('browser: bytes sent, gzipped', `${(bytes / 1000).toFixed(1)} KB`, '-', '-',
     '<= 200 KB', bytes <= 200 * 1000));
@@ -158,6 +172,12 @@ async function main() {
     console.log(row(label(rate, `idle ${IDLE_SECONDS} s main thread`), `${gameShare.toFixed(2)} %`,
       `${emptyShare.toFixed(2)} %`, `+${(gameShare - emptyShare).toFixed(2)}`, '<= floor + 1 %',
       gameShare - emptyShare <= 1));
+  }
+  for (const rate of RATES) {
+    const tickingShare = share(ticking[rate]);
+    const emptyShare = share(empty[rate]);
+    console.log(row(label(rate, `idle, a page woken ${1000 / TICK_MS}/s`), `${tickingShare.toFixed(2)} %`,
+      `${emptyShare.toFixed(2)} %`, `+${(tickingShare - emptyShare).toFixed(2)}`, '-', null));
   }
 }
 

@@ -1,5 +1,5 @@
-// A frame is shown again only when the window's surface does not hold it, in whatever format
-// the window has, or the window lost its picture.
+// A frame is shown again only when the window does not show it, in whatever format the window
+// has, or the window lost its picture.
 #include "platform/shown_frame.h"
 
 #include <SDL.h>
@@ -81,8 +81,13 @@ TEST_F(ShownFrameTest, OnlyAFrameTheWindowDoesNotShowIsShown) {
       {"then nothing, though another format", nothing, false},
       {"the first pixel, in another format", [&] { ++Byte(0, 0); }, true},
       {"the last pixel's other colour, in another format", [&] { ++Byte(Width - 1, Height - 1, 2); }, true},
-      {"the other format's pixels drawn over", [&] { SDL_FillRect(target, nullptr, 0); }, true},
+      {"the first pixel back as it was, in another format", [&] { --Byte(0, 0); }, true},
+      {"only the padding, in another format", [&] { ++Padding(1); }, false},
+      {"placed elsewhere, in another format", [&] { place.x = 3; }, true},
       {"then nothing, in another format", nothing, false},
+      {"after the window lost its picture, in another format", [&] { shown.Forget(); }, true},
+      {"back to the window's format", [&] { target = window, place.x = 0; }, true},
+      {"then nothing, back in the window's format", nothing, false},
   };
   for (const TStep& step : steps) {
     SCOPED_TRACE(step.What);
