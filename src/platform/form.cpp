@@ -6,7 +6,6 @@
 
 #include "application.h"
 #include "control.h"
-#include "display_colours.h"
 #include "target.h"
 #include "virtual_keys.h"
 
@@ -17,6 +16,18 @@ namespace {
 // The frame assumed where the system reports none: 8 pixels across and 27 down.
 constexpr int DefaultFrameAcross = 8;
 constexpr int DefaultFrameDown = 27;
+
+constexpr int FewestBitsNeeded = 15;
+
+// How many colours the display the window is on shows at once, when it is fewer than the
+// pictures need; 0 when it shows enough or cannot tell.
+long FewColoursShown(SDL_Window* window) {
+  const Uint32 format = SDL_GetWindowPixelFormat(window);
+  int bits = format == SDL_PIXELFORMAT_UNKNOWN ? 0 : static_cast<int>(SDL_BITSPERPIXEL(format));
+  if (const int depth = ThisTarget().ScreenDepth(window); depth > 0) bits = depth;
+  if (bits <= 0 || bits >= FewestBitsNeeded) return 0;
+  return 1L << bits;
+}
 
 TShiftState ShiftFromModifiers(Uint16 mod) {
   TShiftState shift = 0;
