@@ -29,22 +29,6 @@ long FewColoursShown(SDL_Window* window) {
   return 1L << bits;
 }
 
-TShiftState ShiftFromModifiers(Uint16 mod) {
-  TShiftState shift = 0;
-  if (mod & KMOD_SHIFT) shift |= ssShift;
-  if (mod & KMOD_ALT) shift |= ssAlt;
-  if (mod & KMOD_CTRL) shift |= ssCtrl;
-  return shift;
-}
-
-TShiftState ShiftFromButtons(Uint32 buttons) {
-  TShiftState shift = ShiftFromModifiers(static_cast<Uint16>(SDL_GetModState()));
-  if (buttons & SDL_BUTTON_LMASK) shift |= ssLeft;
-  if (buttons & SDL_BUTTON_RMASK) shift |= ssRight;
-  if (buttons & SDL_BUTTON_MMASK) shift |= ssMiddle;
-  return shift;
-}
-
 TMouseButton ButtonFromSdl(Uint8 button) {
   switch (button) {
     case SDL_BUTTON_RIGHT: return TMouseButton::mbRight;
@@ -199,12 +183,12 @@ void TForm::HandleEvent(const SDL_Event& event) {
       break;
     case SDL_KEYDOWN:
       if (event.key.windowID == id) {
-        KeyDown(VirtualKeyCode(event.key.keysym), ShiftFromModifiers(event.key.keysym.mod));
+        KeyDown(VirtualKeyCode(event.key.keysym), 0);
       }
       break;
     case SDL_KEYUP:
       if (event.key.windowID == id) {
-        KeyUp(VirtualKeyCode(event.key.keysym), ShiftFromModifiers(event.key.keysym.mod));
+        KeyUp(VirtualKeyCode(event.key.keysym), 0);
       }
       break;
     case SDL_MOUSEMOTION:
@@ -280,20 +264,19 @@ void TForm::HandleMouseEvent(const SDL_Event& event) {
   if (event.type == SDL_MOUSEMOTION) {
     const auto& motion = event.motion;
     if (inside(motion.x, motion.y) || leftButtonCaptured_) {
-      control.MouseMove(ShiftFromButtons(motion.state), motion.x, motion.y);
+      control.MouseMove(0, motion.x, motion.y);
     }
     return;
   }
   const auto& button = event.button;
   const TMouseButton which = ButtonFromSdl(button.button);
-  const TShiftState shift = ShiftFromButtons(SDL_GetMouseState(nullptr, nullptr));
   if (event.type == SDL_MOUSEBUTTONDOWN) {
     if (which == TMouseButton::mbLeft && inside(button.x, button.y)) leftButtonCaptured_ = true;
     return;
   }
   const bool delivered = inside(button.x, button.y) || leftButtonCaptured_;
   if (which == TMouseButton::mbLeft) leftButtonCaptured_ = false;
-  if (delivered) control.MouseUp(which, shift, button.x, button.y);
+  if (delivered) control.MouseUp(which, 0, button.x, button.y);
 }
 
 }  // namespace platform
