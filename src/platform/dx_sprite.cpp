@@ -21,10 +21,6 @@ TDXSpriteEngine::TDXSpriteEngine(TDXDraw& draw) { draw.AddLink(this); }
 
 void TDXSpriteEngine::SurfaceInitialized(TDXDraw& draw) { Engine.Surface = &draw.Surface(); }
 
-void TSprite::OnContact(TSprite*, bool&) {}
-
-void TSprite::Move(int) {}
-
 int TSprite::CheckContacts() {
   const TRect own = SpriteRect();
   int contacts = 0;
