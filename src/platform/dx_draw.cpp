@@ -100,7 +100,7 @@ bool TDXDraw::CanDraw() {
 }
 
 void TDXDraw::Resized() {
-  if (!initialized_ || !AutoSize) return;
+  if (!initialized_) return;
   try {
     RecreateSurface();
   } catch (const EPlatformError&) {
@@ -109,8 +109,7 @@ void TDXDraw::Resized() {
 }
 
 void TDXDraw::RecreateSurface() {
-  if (AutoSize) SurfaceWidth = Width(), SurfaceHeight = Height();
-  surface_.Recreate(SurfaceWidth, SurfaceHeight);
+  surface_.Recreate(Width(), Height());
   shownFrame_.Forget();
 }
 
