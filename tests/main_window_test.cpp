@@ -23,7 +23,6 @@ TEST_F(GameTest, OpensWithItsStoredSettings) {
   EXPECT_EQ(form.ClientWidth(), 475) << "no frame is reported headless: the stored design's 8 x 27";
   EXPECT_EQ(form.ClientHeight(), 264);
   EXPECT_TRUE(form.KeyPreview);
-  EXPECT_TRUE(form.Draw.AutoSize);
   EXPECT_EQ(form.DrawTimer.Interval, 100);
   EXPECT_TRUE(form.DrawTimer.ActiveOnly);
   EXPECT_EQ(form.TileList.Item(1)->Name, "deserto");

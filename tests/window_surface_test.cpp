@@ -61,33 +61,23 @@ TFrame BackSurface(main_f::TMainForm& form) {
 
 void Tick(main_f::TMainForm& form) { form.DrawTimerTimer(&form.DrawTimer, 1); }
 
-// The window shows every frame drawn, whether the back surface follows the window or was given
-// the window's size.
+// The window shows every frame drawn.
 TEST(WindowSurfaceTest, TheWindowShowsEveryFrameDrawn) {
   platform::TApplication& application = HeadlessApplication();
   application.SetActive(true);
-  for (const bool followsWindow : {true, false}) {
-    SCOPED_TRACE(followsWindow ? "follows the window" : "of a size given");
-    auto form = std::make_unique<main_f::TMainForm>(application);
-    if (!followsWindow) {
-      form->Draw.AutoSize = false;
-      form->Draw.SurfaceWidth = ClientWidth;
-      form->Draw.SurfaceHeight = ClientHeight;
-      form->Draw.Initialize();
-    }
-    form->KeyDown(platform::VK_RIGHT, 0);
-    form->Draw.MouseUp(platform::TMouseButton::mbLeft, 0, 300, 200);
-    std::vector<TFrame> shown;
-    for (int i = 0; i < 12; ++i) {
-      SCOPED_TRACE(testing::Message() << "tick " << i + 1);
-      Tick(*form);
-      shown.push_back(Shown(*form));
-      ASSERT_EQ(shown.back().Width, ClientWidth);
-      ASSERT_EQ(shown.back().Height, ClientHeight);
-      EXPECT_TRUE(shown.back().Pixels == BackSurface(*form).Pixels) << "the frames differ";
-    }
-    EXPECT_NE(shown.front().Pixels, shown.back().Pixels) << "the frames show the walk";
+  auto form = std::make_unique<main_f::TMainForm>(application);
+  form->KeyDown(platform::VK_RIGHT, 0);
+  form->Draw.MouseUp(platform::TMouseButton::mbLeft, 0, 300, 200);
+  std::vector<TFrame> shown;
+  for (int i = 0; i < 12; ++i) {
+    SCOPED_TRACE(testing::Message() << "tick " << i + 1);
+    Tick(*form);
+    shown.push_back(Shown(*form));
+    ASSERT_EQ(shown.back().Width, ClientWidth);
+    ASSERT_EQ(shown.back().Height, ClientHeight);
+    EXPECT_TRUE(shown.back().Pixels == BackSurface(*form).Pixels) << "the frames differ";
   }
+  EXPECT_NE(shown.front().Pixels, shown.back().Pixels) << "the frames show the walk";
 }
 
 #if GTEST_HAS_DEATH_TEST
@@ -162,30 +152,17 @@ TEST_F(GameTest, AFrameOfOnlyAFillIsShownFilled) {
   EXPECT_EQ(shown.At(ClientWidth - 1, ClientHeight - 1), 0x336699u);
 }
 
-// A repaint shows the last frame again, whichever surface it was drawn on.
+// A repaint shows the last frame again.
 TEST_F(GameTest, ARepaintShowsTheLastFrameAgain) {
-  struct TCase {
-    const char* Name;
-    bool OwnSurface;
-  };
-  for (const TCase& c : {TCase{"drawn on the window", false}, TCase{"copied over", true}}) {
-    SCOPED_TRACE(c.Name);
-    if (c.OwnSurface) {
-      Form().Draw.AutoSize = false;
-      Form().Draw.SurfaceWidth = ClientWidth;
-      Form().Draw.SurfaceHeight = ClientHeight;
-      Form().Draw.Initialize();
-    }
-    KeyDown(platform::VK_RIGHT);
-    Tick(5);
-    KeyUp(platform::VK_RIGHT);
-    const TFrame last = BackSurface(Form());
-    SendWindowEvent(Form(), SDL_WINDOWEVENT_EXPOSED);
-    const TFrame shown = Shown(Form());
-    ASSERT_EQ(shown.Width, ClientWidth);
-    EXPECT_TRUE(shown.Pixels == last.Pixels);
-    EXPECT_NE(shown.At(200, 200), 0u) << "the ground is shown";
-  }
+  KeyDown(platform::VK_RIGHT);
+  Tick(5);
+  KeyUp(platform::VK_RIGHT);
+  const TFrame last = BackSurface(Form());
+  SendWindowEvent(Form(), SDL_WINDOWEVENT_EXPOSED);
+  const TFrame shown = Shown(Form());
+  ASSERT_EQ(shown.Width, ClientWidth);
+  EXPECT_TRUE(shown.Pixels == last.Pixels);
+  EXPECT_NE(shown.At(200, 200), 0u) << "the ground is shown";
 }
 
 // Resizing the window through the form gives a black back surface of the new size at once,

@@ -57,11 +57,9 @@ void TMainForm::ApplyStoredDefinition() {
   OnKeyDown = [this](TObject* s, std::uint16_t& k, platform::TShiftState sh) { DrawKeyDown(s, k, sh); };
   OnKeyUp = [this](TObject* s, std::uint16_t& k, platform::TShiftState sh) { DrawKeyUp(s, k, sh); };
 
-  // AutoInitialize, WaitVBlank and Center have no effect here: the surface is initialized by
-  // FormCreate alone, a frame is shown when it is presented, and always centred.
-  Draw.AutoSize = d.DrawAutoSize;
-  Draw.SurfaceWidth = d.DrawSurfaceWidth;
-  Draw.SurfaceHeight = d.DrawSurfaceHeight;
+  // AutoInitialize, AutoSize, SurfaceWidth, SurfaceHeight, WaitVBlank and Center have no effect
+  // here: the surface is initialized by FormCreate alone, always follows Draw's size, a frame is
+  // shown when it is presented, and always centred.
   Draw.Surface().DefaultFont.Faces = art::OverlayFaces();
   Draw.OnInitialize = [this](TObject* s) { DrawInitialize(s); };
   Draw.OnKeyDown = OnKeyDown;

@@ -53,166 +53,141 @@ char32_t NextCodePoint(const unsigned char*& at, const unsigned char* end) {
   return point;
 }
 
-}  // namespace
-
-// Lays text out from the font's bitmap face and writes it through the 256 shades from the
-// brush colour to the font colour. Lines and coverage live in buffers kept between frames, so
-// drawing the same kind of text again allocates nothing.
-class TCanvas::TextRenderer {
- public:
-  const TBitmapFace& FaceFor(const TFont& font) {
-    const TFontStyles style = font.Style & (fsBold | fsItalic);
-    for (const TBitmapFace& face : font.Faces) {
-      if (face.Size == font.Size && face.PixelsPerInch == font.PixelsPerInch &&
-          face.Style == style) {
-        return face;
-      }
-    }
-    throw EPlatformError("the canvas font has no face of " + std::to_string(font.Size) + " points" +
-                         ((style & fsBold) ? " bold" : "") + ((style & fsItalic) ? " italic" : ""));
-  }
-
-  TSize Extent(const TBitmapFace& face, std::string_view text) {
-    Layout(face, text);
-    return TSize{line_.Width, line_.Height};
-  }
-
-  void Draw(const TBitmapFace& face, SDL_Surface* target, int x, int y, std::string_view text,
-            TColor fore, TColor back) {
-    Layout(face, text);
-    if (line_.Width == 0) return;
-    ComposeCoverage(face);
-    SetShades(fore, back);
-    WriteShades(target, x, y);
-  }
-
- private:
-  struct PlacedGlyph {
-    const TBitmapGlyph* Glyph;
-    int X;  // whole pixels of the pen
-  };
-  struct TextLine {
-    int Width = 0;
-    int Height = 0;
-    int XStart = 0;
-    int YStart = 0;
-    std::vector<PlacedGlyph> Glyphs;
-  };
-
-  static const TBitmapGlyph& GlyphOf(const TBitmapFace& face, char32_t point) {
-    const auto found = std::lower_bound(
-        face.Glyphs.begin(), face.Glyphs.end(), point,
-        [](const TBitmapGlyph& glyph, char32_t wanted) { return glyph.CodePoint < wanted; });
-    return found != face.Glyphs.end() && found->CodePoint == point ? *found : face.Missing;
-  }
-
-  // Where each glyph goes and the line's extent: the box holds every glyph's box, the whole
-  // advance and the face's full height.
-  void Layout(const TBitmapFace& face, std::string_view text) {
-    const auto* at = reinterpret_cast<const unsigned char*>(text.data());
-    const unsigned char* end = at + TextLength(text);
-    int x = 0;
-    int minX = 0, maxX = 0, minY = 0, maxY = face.Height;
-    line_.Glyphs.clear();
-    while (at < end) {
-      const TBitmapGlyph& glyph = GlyphOf(face, NextCodePoint(at, end));
-      const int penX = FloorPixels(x);
-      x += glyph.Advance;
-      line_.Glyphs.push_back(PlacedGlyph{&glyph, penX});
-      const int left = penX + glyph.BoxLeft;
-      const int top = face.Ascent - glyph.BoxTop;
-      minX = std::min(minX, left);
-      maxX = std::max(maxX, left + glyph.BoxWidth);
-      minY = std::min(minY, top);
-      maxY = std::max(maxY, top + glyph.BoxRows);
-    }
-    maxX = std::max(maxX, FloorPixels(x));
-    line_.XStart = minX < 0 ? -minX : 0;
-    line_.YStart = minY < 0 ? -minY : 0;
-    line_.Width = maxX - minX;
-    line_.Height = maxY - minY;
-  }
-
-  // The line's glyphs ORed into one coverage buffer of the line's box.
-  void ComposeCoverage(const TBitmapFace& face) {
-    const int width = line_.Width;
-    const int height = line_.Height;
-    coverage_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
-    for (const PlacedGlyph& placed : line_.Glyphs) {
-      const TBitmapGlyph& glyph = *placed.Glyph;
-      const int left = line_.XStart + placed.X + glyph.Left;
-      const int top = line_.YStart + glyph.Top;
-      const int u0 = std::max(0, -left), u1 = std::min<int>(glyph.Width, width - left);
-      const int v0 = std::max(0, -top), v1 = std::min<int>(glyph.Height, height - top);
-      for (int v = v0; v < v1; ++v) {
-        // Rows start at u0, so a glyph reaching left of the box is never indexed before it.
-        const std::uint8_t* in =
-            face.Coverage.data() + glyph.Coverage +
-            static_cast<std::size_t>(v) * static_cast<std::size_t>(glyph.Width);
-        std::uint8_t* out = coverage_.data() + static_cast<std::size_t>((top + v) * width);
-        in += u0, out += left + u0;
-        for (int u = 0; u < u1 - u0; ++u) out[u] |= in[u];
-      }
+const TBitmapFace& FaceFor(const TFont& font) {
+  const TFontStyles style = font.Style & (fsBold | fsItalic);
+  for (const TBitmapFace& face : font.Faces) {
+    if (face.Size == font.Size && face.PixelsPerInch == font.PixelsPerInch && face.Style == style) {
+      return face;
     }
   }
-
-  // Shade i of 255 lies i/255 of the way from the background to the foreground, truncated,
-  // as the back surface's 0x00RRGGBB pixels.
-  void SetShades(TColor fore, TColor back) {
-    if (shadesSet_ && fore == fore_ && back == back_) return;
-    const auto between = [](int i, int shift, TColor from, TColor to) {
-      const int a = static_cast<int>((from >> shift) & 0xFF);
-      const int b = static_cast<int>((to >> shift) & 0xFF);
-      return static_cast<std::uint32_t>(a + i * (b - a) / 255);
-    };
-    for (int i = 0; i < 256; ++i) {
-      shades_[static_cast<std::size_t>(i)] = between(i, 0, back, fore) << 16 |
-                                             between(i, 8, back, fore) << 8 |
-                                             between(i, 16, back, fore);
-    }
-    shadesSet_ = true;
-    fore_ = fore;
-    back_ = back;
-  }
-
-  // The line written into the back surface, clipped as a blit is.
-  void WriteShades(SDL_Surface* target, int x, int y) {
-    const int width = line_.Width;
-    int fromX = 0, fromY = 0, across = width, down = line_.Height;
-    const SDL_Rect& clip = target->clip_rect;
-    if (x < clip.x) fromX = clip.x - x, across -= fromX, x = clip.x;
-    if (y < clip.y) fromY = clip.y - y, down -= fromY, y = clip.y;
-    across = std::min(across, clip.x + clip.w - x);
-    down = std::min(down, clip.y + clip.h - y);
-    for (int v = 0; v < down; ++v) {
-      const std::uint8_t* in = &coverage_[static_cast<std::size_t>((fromY + v) * width + fromX)];
-      auto* out = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(target->pixels) +
-                                                   (y + v) * target->pitch) +
-                  x;
-      for (int u = 0; u < across; ++u) out[u] = shades_[in[u]];
-    }
-  }
-
-  TextLine line_;
-  std::vector<std::uint8_t> coverage_;
-  bool shadesSet_ = false;
-  TColor fore_ = 0;
-  TColor back_ = 0;
-  std::array<std::uint32_t, 256> shades_{};
-};
-
-TCanvas::TCanvas(TDirectDrawSurface& surface)
-    : surface_(surface), renderer_(std::make_unique<TextRenderer>()) {}
-
-TCanvas::~TCanvas() = default;
-
-TSize TCanvas::TextExtent(std::string_view text) {
-  return renderer_->Extent(renderer_->FaceFor(Font), text);
+  throw EPlatformError("the canvas font has no face of " + std::to_string(font.Size) + " points" +
+                       ((style & fsBold) ? " bold" : "") + ((style & fsItalic) ? " italic" : ""));
 }
 
+const TBitmapGlyph& GlyphOf(const TBitmapFace& face, char32_t point) {
+  const auto found = std::lower_bound(
+      face.Glyphs.begin(), face.Glyphs.end(), point,
+      [](const TBitmapGlyph& glyph, char32_t wanted) { return glyph.CodePoint < wanted; });
+  return found != face.Glyphs.end() && found->CodePoint == point ? *found : face.Missing;
+}
+
+struct PlacedGlyph {
+  const TBitmapGlyph* Glyph;
+  int X;  // whole pixels of the pen
+};
+
+struct TextLine {
+  int Width = 0;
+  int Height = 0;
+  int XStart = 0;
+  int YStart = 0;
+  std::vector<PlacedGlyph> Glyphs;
+};
+
+// Where each glyph goes and the line's extent: the box holds every glyph's box, the whole
+// advance and the face's full height.
+TextLine Layout(const TBitmapFace& face, std::string_view text) {
+  const auto* at = reinterpret_cast<const unsigned char*>(text.data());
+  const unsigned char* end = at + TextLength(text);
+  TextLine line;
+  int x = 0;
+  int minX = 0, maxX = 0, minY = 0, maxY = face.Height;
+  while (at < end) {
+    const TBitmapGlyph& glyph = GlyphOf(face, NextCodePoint(at, end));
+    const int penX = FloorPixels(x);
+    x += glyph.Advance;
+    line.Glyphs.push_back(PlacedGlyph{&glyph, penX});
+    const int left = penX + glyph.BoxLeft;
+    const int top = face.Ascent - glyph.BoxTop;
+    minX = std::min(minX, left);
+    maxX = std::max(maxX, left + glyph.BoxWidth);
+    minY = std::min(minY, top);
+    maxY = std::max(maxY, top + glyph.BoxRows);
+  }
+  maxX = std::max(maxX, FloorPixels(x));
+  line.XStart = minX < 0 ? -minX : 0;
+  line.YStart = minY < 0 ? -minY : 0;
+  line.Width = maxX - minX;
+  line.Height = maxY - minY;
+  return line;
+}
+
+// The line's glyphs ORed into one coverage buffer of the line's box.
+std::vector<std::uint8_t> Coverage(const TBitmapFace& face, const TextLine& line) {
+  const int width = line.Width;
+  const int height = line.Height;
+  std::vector<std::uint8_t> coverage(static_cast<std::size_t>(width) *
+                                     static_cast<std::size_t>(height));
+  for (const PlacedGlyph& placed : line.Glyphs) {
+    const TBitmapGlyph& glyph = *placed.Glyph;
+    const int left = line.XStart + placed.X + glyph.Left;
+    const int top = line.YStart + glyph.Top;
+    const int u0 = std::max(0, -left), u1 = std::min<int>(glyph.Width, width - left);
+    const int v0 = std::max(0, -top), v1 = std::min<int>(glyph.Height, height - top);
+    for (int v = v0; v < v1; ++v) {
+      // Rows start at u0, so a glyph reaching left of the box is never indexed before it.
+      const std::uint8_t* in = face.Coverage.data() + glyph.Coverage +
+                               static_cast<std::size_t>(v) * static_cast<std::size_t>(glyph.Width);
+      std::uint8_t* out = coverage.data() + static_cast<std::size_t>((top + v) * width);
+      in += u0, out += left + u0;
+      for (int u = 0; u < u1 - u0; ++u) out[u] |= in[u];
+    }
+  }
+  return coverage;
+}
+
+// Shade i of 255 lies i/255 of the way from the background to the foreground, truncated,
+// as the back surface's 0x00RRGGBB pixels.
+std::array<std::uint32_t, 256> Shades(TColor fore, TColor back) {
+  const auto between = [](int i, int shift, TColor from, TColor to) {
+    const int a = static_cast<int>((from >> shift) & 0xFF);
+    const int b = static_cast<int>((to >> shift) & 0xFF);
+    return static_cast<std::uint32_t>(a + i * (b - a) / 255);
+  };
+  std::array<std::uint32_t, 256> shades{};
+  for (int i = 0; i < 256; ++i) {
+    shades[static_cast<std::size_t>(i)] = between(i, 0, back, fore) << 16 |
+                                          between(i, 8, back, fore) << 8 |
+                                          between(i, 16, back, fore);
+  }
+  return shades;
+}
+
+// The line's coverage written as shades into the back surface, clipped as a blit is.
+void WriteShades(SDL_Surface* target, int x, int y, const TextLine& line,
+                 const std::vector<std::uint8_t>& coverage,
+                 const std::array<std::uint32_t, 256>& shades) {
+  const int width = line.Width;
+  int fromX = 0, fromY = 0, across = width, down = line.Height;
+  const SDL_Rect& clip = target->clip_rect;
+  if (x < clip.x) fromX = clip.x - x, across -= fromX, x = clip.x;
+  if (y < clip.y) fromY = clip.y - y, down -= fromY, y = clip.y;
+  across = std::min(across, clip.x + clip.w - x);
+  down = std::min(down, clip.y + clip.h - y);
+  for (int v = 0; v < down; ++v) {
+    const std::uint8_t* in = &coverage[static_cast<std::size_t>((fromY + v) * width + fromX)];
+    auto* out = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(target->pixels) +
+                                                 (y + v) * target->pitch) +
+                x;
+    for (int u = 0; u < across; ++u) out[u] = shades[in[u]];
+  }
+}
+
+}  // namespace
+
+TSize TCanvas::TextExtent(std::string_view text) {
+  const TextLine line = Layout(FaceFor(Font), text);
+  return TSize{line.Width, line.Height};
+}
+
+// Text is laid out from the font's bitmap face and written through the 256 shades from the
+// brush colour to the font colour.
 void TCanvas::TextOut(int x, int y, std::string_view text) {
   if (text.empty() || !surface_.Handle()) return;
-  renderer_->Draw(renderer_->FaceFor(Font), surface_.Handle(), x, y, text, Font.Color, Brush.Color);
+  const TBitmapFace& face = FaceFor(Font);
+  const TextLine line = Layout(face, text);
+  if (line.Width == 0) return;
+  WriteShades(surface_.Handle(), x, y, line, Coverage(face, line), Shades(Font.Color, Brush.Color));
 }
 
 }  // namespace platform

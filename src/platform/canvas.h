@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <span>
 #include <string_view>
 
@@ -46,10 +45,7 @@ class TDirectDrawSurface;
 // Text on a drawing surface, each text on an opaque box of its own extent in the brush colour.
 class TCanvas {
  public:
-  explicit TCanvas(TDirectDrawSurface& surface);
-  ~TCanvas();
-  TCanvas(const TCanvas&) = delete;
-  TCanvas& operator=(const TCanvas&) = delete;
+  explicit TCanvas(TDirectDrawSurface& surface) : surface_(surface) {}
 
   TFont Font;
   TBrush Brush;
@@ -59,10 +55,7 @@ class TCanvas {
   void TextOut(int x, int y, std::string_view text);
 
  private:
-  class TextRenderer;
-
   TDirectDrawSurface& surface_;
-  std::unique_ptr<TextRenderer> renderer_;
 };
 
 }  // namespace platform

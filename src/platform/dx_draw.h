@@ -70,14 +70,10 @@ class TDXDraw : public TControl {
   explicit TDXDraw(TForm& owner);
   ~TDXDraw() override;
 
-  // The back surface follows the control's size.
-  bool AutoSize = true;
-  int SurfaceWidth = 0;
-  int SurfaceHeight = 0;
   TNotifyEvent OnInitialize;
 
-  // A black back surface; then the linked components set up; then OnInitialize. Throws
-  // EPlatformError when the surface cannot be set up.
+  // A black back surface of the control's size, which it follows from then on; then the linked
+  // components set up; then OnInitialize. Throws EPlatformError when the surface cannot be set up.
   void Initialize();
   bool Initialized() const { return initialized_; }
   // Whether the back surface may be drawn on now; lost surfaces are restored first.

@@ -21,10 +21,6 @@ TDXSpriteEngine::TDXSpriteEngine(TDXDraw& draw) { draw.AddLink(this); }
 
 void TDXSpriteEngine::SurfaceInitialized(TDXDraw& draw) { Engine.Surface = &draw.Surface(); }
 
-void TSprite::OnContact(TSprite*, bool&) {}
-
-void TSprite::Move(int) {}
-
 int TSprite::CheckContacts() {
   const TRect own = SpriteRect();
   int contacts = 0;
@@ -32,10 +28,9 @@ int TSprite::CheckContacts() {
   for (int i = 0; i < engine_.Count() && !done; ++i) {
     TSprite* other = engine_.Items(i);
     if (other == this) continue;
-    const int left = WholePixels(other->X);
-    if (!(left < own.Right && Beyond(left, other->Width) > own.Left)) continue;
-    const int top = WholePixels(other->Y);
-    if (!(top < own.Bottom && Beyond(top, other->Height) > own.Top)) continue;
+    const TRect rect = other->SpriteRect();
+    if (rect.Left >= own.Right || rect.Right <= own.Left) continue;
+    if (rect.Top >= own.Bottom || rect.Bottom <= own.Top) continue;
     ++contacts;
     OnContact(other, done);
   }

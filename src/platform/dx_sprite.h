@@ -60,9 +60,9 @@ class TSprite : public TObject {
   // order, until a handler sets done. Returns how many were reached.
   int CheckContacts();
 
-  virtual void OnContact(TSprite* other, bool& done);
+  virtual void OnContact(TSprite*, bool&) {}
   virtual void DrawFrame() {}
-  virtual void Move(int count);
+  virtual void Move(int) {}
   // The position's whole pixels, truncated toward zero, and the sprite's size. Not virtual:
   // contact checks ask every sprite for it.
   TRect SpriteRect() const {

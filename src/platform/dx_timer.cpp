@@ -1,5 +1,7 @@
 #include "dx_timer.h"
 
+#include <SDL.h>
+
 #include <algorithm>
 
 #include "application.h"
@@ -7,7 +9,8 @@
 
 namespace platform {
 
-TDXTimer::TDXTimer(TForm& owner) : application_(owner.Application()), clock_(SystemClock()) {
+TDXTimer::TDXTimer(TForm& owner)
+    : application_(owner.Application()), clock_([] { return std::uint64_t{SDL_GetTicks64()}; }) {
   application_.AddTimer(this);
 }
 

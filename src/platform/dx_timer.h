@@ -3,13 +3,15 @@
 #include <cstdint>
 #include <functional>
 
-#include "clock.h"
 #include "object.h"
 
 namespace platform {
 
 class TForm;
 class TApplication;
+
+// A millisecond clock that only ever moves forward; replaceable so tests can drive time.
+using MillisecondClock = std::function<std::uint64_t()>;
 
 // A frame timer driven from the application's idle time. It never fires sooner than Interval
 // milliseconds after the previous firing started, never catches up on missed intervals, and

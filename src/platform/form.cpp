@@ -6,7 +6,6 @@
 
 #include "application.h"
 #include "control.h"
-#include "display_colours.h"
 #include "target.h"
 #include "virtual_keys.h"
 
@@ -18,20 +17,16 @@ namespace {
 constexpr int DefaultFrameAcross = 8;
 constexpr int DefaultFrameDown = 27;
 
-TShiftState ShiftFromModifiers(Uint16 mod) {
-  TShiftState shift = 0;
-  if (mod & KMOD_SHIFT) shift |= ssShift;
-  if (mod & KMOD_ALT) shift |= ssAlt;
-  if (mod & KMOD_CTRL) shift |= ssCtrl;
-  return shift;
-}
+constexpr int FewestBitsNeeded = 15;
 
-TShiftState ShiftFromButtons(Uint32 buttons) {
-  TShiftState shift = ShiftFromModifiers(static_cast<Uint16>(SDL_GetModState()));
-  if (buttons & SDL_BUTTON_LMASK) shift |= ssLeft;
-  if (buttons & SDL_BUTTON_RMASK) shift |= ssRight;
-  if (buttons & SDL_BUTTON_MMASK) shift |= ssMiddle;
-  return shift;
+// How many colours the display the window is on shows at once, when it is fewer than the
+// pictures need; 0 when it shows enough or cannot tell.
+long FewColoursShown(SDL_Window* window) {
+  const Uint32 format = SDL_GetWindowPixelFormat(window);
+  int bits = format == SDL_PIXELFORMAT_UNKNOWN ? 0 : static_cast<int>(SDL_BITSPERPIXEL(format));
+  if (const int depth = ThisTarget().ScreenDepth(window); depth > 0) bits = depth;
+  if (bits <= 0 || bits >= FewestBitsNeeded) return 0;
+  return 1L << bits;
 }
 
 TMouseButton ButtonFromSdl(Uint8 button) {
@@ -188,12 +183,12 @@ void TForm::HandleEvent(const SDL_Event& event) {
       break;
     case SDL_KEYDOWN:
       if (event.key.windowID == id) {
-        KeyDown(VirtualKeyCode(event.key.keysym), ShiftFromModifiers(event.key.keysym.mod));
+        KeyDown(VirtualKeyCode(event.key.keysym), 0);
       }
       break;
     case SDL_KEYUP:
       if (event.key.windowID == id) {
-        KeyUp(VirtualKeyCode(event.key.keysym), ShiftFromModifiers(event.key.keysym.mod));
+        KeyUp(VirtualKeyCode(event.key.keysym), 0);
       }
       break;
     case SDL_MOUSEMOTION:
@@ -269,20 +264,19 @@ void TForm::HandleMouseEvent(const SDL_Event& event) {
   if (event.type == SDL_MOUSEMOTION) {
     const auto& motion = event.motion;
     if (inside(motion.x, motion.y) || leftButtonCaptured_) {
-      control.MouseMove(ShiftFromButtons(motion.state), motion.x, motion.y);
+      control.MouseMove(0, motion.x, motion.y);
     }
     return;
   }
   const auto& button = event.button;
   const TMouseButton which = ButtonFromSdl(button.button);
-  const TShiftState shift = ShiftFromButtons(SDL_GetMouseState(nullptr, nullptr));
   if (event.type == SDL_MOUSEBUTTONDOWN) {
     if (which == TMouseButton::mbLeft && inside(button.x, button.y)) leftButtonCaptured_ = true;
     return;
   }
   const bool delivered = inside(button.x, button.y) || leftButtonCaptured_;
   if (which == TMouseButton::mbLeft) leftButtonCaptured_ = false;
-  if (delivered) control.MouseUp(which, shift, button.x, button.y);
+  if (delivered) control.MouseUp(which, 0, button.x, button.y);
 }
 
 }  // namespace platform

@@ -22,14 +22,8 @@ class EPlatformError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-enum TShiftFlag : std::uint8_t {
-  ssShift = 1,
-  ssAlt = 2,
-  ssCtrl = 4,
-  ssLeft = 8,
-  ssRight = 16,
-  ssMiddle = 32,
-};
+// The modifier keys and mouse buttons held with an input. The game reads none of them, so the
+// platform passes an empty set.
 using TShiftState = std::uint8_t;
 
 enum class TMouseButton : std::uint8_t { mbLeft, mbRight, mbMiddle, mbExtra1, mbExtra2 };

@@ -2,9 +2,11 @@
 #include <SDL_syswm.h>
 #include <poll.h>
 
+#include <cstdlib>
+#include <string>
 #include <string_view>
 
-#include "unix_desktop.h"
+#include "target.h"
 
 namespace platform {
 
@@ -47,10 +49,17 @@ int XConnection(SDL_Window* window) {
   return -1;
 }
 
+bool Unset(const char* name) {
+  const char* value = std::getenv(name);
+  return !value || !*value;
+}
+
 // The Linux desktop, with SDL able to show the window on X11 as well as on Wayland: what
-// follows applies only where it did choose X11.
-class X11Desktop final : public UnixDesktop {
+// follows the first two applies only where it did choose X11.
+class X11Desktop final : public Target {
  public:
+  bool NoDisplayNamed() const override;
+  void SkipUnreachableDrivers() override;
   int ScreenDepth(SDL_Window* window) const override;
   void WaitForEvents(SDL_Window* window, int timeout) override;
   void WatchKeyboardGrabs() override;
@@ -60,6 +69,26 @@ class X11Desktop final : public UnixDesktop {
   void NoteWindowEvent(const SDL_Event& event) override;
   bool WindowLost() override { return lost; }
 };
+
+// Without any of these a Unix desktop has no display to offer, and probing for one only makes
+// the display libraries print complaints of their own.
+bool X11Desktop::NoDisplayNamed() const {
+  return Unset("DISPLAY") && Unset("WAYLAND_DISPLAY") && Unset("XDG_RUNTIME_DIR");
+}
+
+// Wayland's client library, probed with neither WAYLAND_DISPLAY nor XDG_RUNTIME_DIR set, cannot
+// connect and says so on stderr; SDL is then offered every driver it has but that one.
+void X11Desktop::SkipUnreachableDrivers() {
+  if (!Unset("WAYLAND_DISPLAY") || !Unset("XDG_RUNTIME_DIR")) return;
+  std::string drivers;
+  for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+    const std::string_view driver(SDL_GetVideoDriver(i));
+    if (driver == "wayland") continue;
+    if (!drivers.empty()) drivers += ',';
+    drivers += driver;
+  }
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+}
 
 // SDL reports no format at all for a palette display on X11; the screen's depth tells.
 int X11Desktop::ScreenDepth(SDL_Window* window) const {
@@ -79,7 +108,7 @@ int X11Desktop::ScreenDepth(SDL_Window* window) const {
 void X11Desktop::WaitForEvents(SDL_Window* window, int timeout) {
   const int connection = XConnection(window);
   if (connection < 0) {
-    UnixDesktop::WaitForEvents(window, timeout);
+    Target::WaitForEvents(window, timeout);
     return;
   }
   // Xlib may already hold events it read while a frame was shown, with nothing left to read
