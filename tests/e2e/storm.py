@@ -168,8 +168,9 @@ def picture_changes(session, key, within):
 
 
 def check_stands_still(session, position, quiet=2.0):
-    """With no key held the hero stands: its "Pos" line keeps for `quiet` seconds."""
-    first = position(session.shot())
+    """With no key held the hero stands: its "Pos" line keeps for `quiet` seconds. A window
+    just brought back to its size may show no frame until the next tick draws one."""
+    first = wait_until(lambda: position(session.shot()), "a frame with the \"Pos\" line", 5)
     deadline = time.monotonic() + quiet
     while time.monotonic() < deadline:
         now = position(session.shot())
