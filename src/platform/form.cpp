@@ -26,8 +26,10 @@ TShiftState ShiftFromModifiers(Uint16 mod) {
   return shift;
 }
 
+TShiftState ShiftNow() { return ShiftFromModifiers(static_cast<Uint16>(SDL_GetModState())); }
+
 TShiftState ShiftFromButtons(Uint32 buttons) {
-  TShiftState shift = ShiftFromModifiers(static_cast<Uint16>(SDL_GetModState()));
+  TShiftState shift = ShiftNow();
   if (buttons & SDL_BUTTON_LMASK) shift |= ssLeft;
   if (buttons & SDL_BUTTON_RMASK) shift |= ssRight;
   if (buttons & SDL_BUTTON_MMASK) shift |= ssMiddle;
@@ -162,13 +164,29 @@ void TForm::AddControl(TControl* control) { controls_.push_back(control); }
 void TForm::RemoveControl(TControl* control) { std::erase(controls_, control); }
 
 void TForm::KeyDown(std::uint16_t key, TShiftState shift) {
+  if (key != 0 && std::ranges::find(keysDown_, key) == keysDown_.end()) keysDown_.push_back(key);
   if (KeyPreview && OnKeyDown) OnKeyDown(this, key, shift);
   if (key != 0 && !controls_.empty()) controls_.front()->KeyDown(key, shift);
 }
 
 void TForm::KeyUp(std::uint16_t key, TShiftState shift) {
+  std::erase(keysDown_, key);
   if (KeyPreview && OnKeyUp) OnKeyUp(this, key, shift);
   if (key != 0 && !controls_.empty()) controls_.front()->KeyUp(key, shift);
+}
+
+// Each KeyUp takes its key out of keysDown_: the loops go over a copy.
+void TForm::ReleaseKeys() {
+  const std::vector<std::uint16_t> held = keysDown_;
+  for (const std::uint16_t key : held) KeyUp(key, ShiftNow());
+}
+
+void TForm::ReleaseKeysLetGoUnseen() {
+  if (keysDown_.empty()) return;
+  const std::vector<std::uint16_t> held = keysDown_;
+  for (const std::uint16_t key : held) {
+    if (!ThisTarget().KeyStillDown(key)) KeyUp(key, ShiftNow());
+  }
 }
 
 void TForm::Deactivate() {
@@ -176,8 +194,14 @@ void TForm::Deactivate() {
 }
 
 void TForm::FocusLost() {
+  ReleaseKeys();
   application_.SetActive(false);
   Deactivate();
+}
+
+void TForm::FocusGained() {
+  ReleaseKeysLetGoUnseen();
+  application_.SetActive(true);
 }
 
 void TForm::HandleEvent(const SDL_Event& event) {
@@ -204,7 +228,7 @@ void TForm::HandleEvent(const SDL_Event& event) {
     case SDL_SYSWMEVENT:
       switch (ThisTarget().KeyboardGrabChange(event, window_)) {
         case KeyboardGrab::TakenAway: FocusLost(); break;
-        case KeyboardGrab::GivenBack: application_.SetActive(true); break;
+        case KeyboardGrab::GivenBack: FocusGained(); break;
         case KeyboardGrab::Unchanged: break;
       }
       break;
@@ -233,7 +257,7 @@ void TForm::HandleWindowEvent(const SDL_Event& event) {
       top_ = event.window.data2;
       break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
-      application_.SetActive(true);
+      FocusGained();
       break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
       FocusLost();
