@@ -738,9 +738,6 @@ def check_focus_loss_releases_keys(session, art):
                           f"then its pixels spanned {hero_bounds(later, ground)}")
 
 
-    print(f"screenshot written to {path}")
-
-
 def check_key_released_beside_window(session):
     """With the X input focus on the root window, keys go to the window under the pointer; a
     click makes Wine take that window as the active one. The right arrow held there, the
