@@ -4,8 +4,8 @@ after each round that the game still draws what it should.
 
 The same seed gives the same actions in the same order and with the same pauses; what the game
 makes of them still depends on timing, so a round is judged only by what any timing must give.
-One round runs with `ctest -L storm` (in build/ or build-windows/); it is not in the test command
-while a round can leave the hero walking with no key held. For longer runs, e.g.
+The test command runs one round with seed 1 (ctest's e2e.storm, natively and under Wine, not
+in the sanitizer build). For longer runs, e.g.
   kelmoran_e2e.py --game build/kelmoran --art art --check storm --seed 7 --rounds 20
   kelmoran_e2e.py --launcher wine --game build-windows/kelmoran.exe --art art --check storm \
     --seed 7 --rounds 20
