@@ -23,7 +23,7 @@ import storm
 import x11
 from launchers import LAUNCHERS
 from session import (PARKED_POINTER, CheckFailed, Session, WindowManager, XServer,
-                     private_runtime_dir, wait_until)
+                     private_runtime_dir, run_check, wait_until)
 from slow_x_proxy import SlowXProxy
 
 SKIPPED = 77
@@ -920,14 +920,7 @@ def run(args):
         args.replay = launcher.command(replay) if replay else []
         session = launcher.session(args.game, args.artifacts, WIDTH, HEIGHT,
                                    window_manager=check.needs == WINDOW_MANAGER)
-        try:
-            check.run(session, args)
-        except CheckFailed:
-            if session.last_frame is not None:
-                session.last_frame.save_png(os.path.join(args.artifacts, "last-frame.png"))
-            raise
-        finally:
-            session.close()
+        run_check(session, lambda s: check.run(s, args), args.artifacts)
 
 
 def main():
