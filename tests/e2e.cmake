@@ -34,15 +34,9 @@ execute_process(COMMAND ${Python3_EXECUTABLE} -B ${KELMORAN_E2E_DRIVER} ${KELMOR
                 COMMAND_ERROR_IS_FATAL ANY)
 string(REPLACE "\n" ";" KELMORAN_E2E_CHECKS "${KELMORAN_E2E_CHECKS}")
 foreach(check IN LISTS KELMORAN_E2E_CHECKS)
-  # After a storm round the hero sometimes walks on with no key held (a key-up lost across a
-  # focus change): until that is mended the storm runs by hand (ctest -L storm), not in the
-  # test command's suites.
-  set(label e2e)
-  if(check STREQUAL "storm")
-    if(KELMORAN_SANITIZE)
-      continue()
-    endif()
-    set(label storm)
+  # A storm round takes far longer in the sanitizer build.
+  if(KELMORAN_SANITIZE AND check STREQUAL "storm")
+    continue()
   endif()
   add_test(NAME e2e.${check}
            COMMAND Python3::Interpreter -B ${KELMORAN_E2E_DRIVER} ${KELMORAN_E2E_LAUNCHER}
@@ -50,7 +44,7 @@ foreach(check IN LISTS KELMORAN_E2E_CHECKS)
                    --art ${PROJECT_SOURCE_DIR}/art
                    --artifacts ${CMAKE_CURRENT_BINARY_DIR}/e2e-artifacts --check ${check}
                    --cycles ${KELMORAN_E2E_CLOSES})
-  set_tests_properties(e2e.${check} PROPERTIES LABELS ${label} TIMEOUT 180 SKIP_RETURN_CODE 77
+  set_tests_properties(e2e.${check} PROPERTIES LABELS e2e TIMEOUT 180 SKIP_RETURN_CODE 77
                        ENVIRONMENT "${KELMORAN_E2E_ENVIRONMENT}" ${KELMORAN_E2E_PROPERTIES})
 endforeach()
 if(CMAKE_CROSSCOMPILING)

@@ -1,6 +1,9 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <vector>
+
 #include "platform/virtual_keys.h"
 #include "support/game_fixture.h"
 
@@ -94,6 +97,80 @@ TEST_F(GameTest, TheWindowsFocusEventsDriveActivityAndTheRelease) {
   SendWindowEvent(Form(), SDL_WINDOWEVENT_FOCUS_GAINED);
   EXPECT_TRUE(HeadlessApplication().Active());
   EXPECT_EQ(Hero().MoveBits, 0) << "the released key stays released";
+}
+
+// Keys and focus changes as SDL delivers them to the window, and what the game's handlers
+// receive: each key-up, and the deactivation (as 0).
+class KeyDeliveryTest : public GameTest {
+ protected:
+  enum Kind { Down, Up, FocusLost, FocusGained };
+  struct Step {
+    Kind kind;
+    SDL_Scancode key = SDL_SCANCODE_UNKNOWN;
+  };
+
+  void SetUp() override {
+    GameTest::SetUp();
+    Form().OnKeyUp = [this, inner = Form().OnKeyUp](platform::TObject* sender, std::uint16_t& key,
+                                                    platform::TShiftState shift) {
+      received_.push_back(key);
+      inner(sender, key, shift);
+    };
+    Form().OnDeactivate = [this, inner = Form().OnDeactivate](platform::TObject* sender) {
+      received_.push_back(0);
+      inner(sender);
+    };
+  }
+
+  void Send(const Step& step) {
+    if (step.kind == FocusLost || step.kind == FocusGained) {
+      SendWindowEvent(Form(), step.kind == FocusLost ? SDL_WINDOWEVENT_FOCUS_LOST
+                                                     : SDL_WINDOWEVENT_FOCUS_GAINED);
+      return;
+    }
+    SDL_Event event{};
+    event.type = step.kind == Down ? SDL_KEYDOWN : SDL_KEYUP;
+    event.key.windowID = SDL_GetWindowID(Form().Window());
+    event.key.keysym.scancode = step.key;
+    Form().HandleEvent(event);
+  }
+
+  std::vector<std::uint16_t> received_;
+};
+
+TEST_F(KeyDeliveryTest, TheKeyboardGoneEveryKeyStillDownIsDeliveredUpOnce) {
+  const struct {
+    const char* name;
+    std::vector<Step> steps;
+    std::vector<std::uint16_t> received;
+  } cases[] = {
+      {"an arrow and a letter held",
+       {{Down, SDL_SCANCODE_RIGHT}, {Down, SDL_SCANCODE_A}, {FocusLost}},
+       {VK_RIGHT, 'A', 0}},
+      {"one let go before, one held",
+       {{Down, SDL_SCANCODE_UP}, {Down, SDL_SCANCODE_LEFT}, {Up, SDL_SCANCODE_UP}, {FocusLost}},
+       {VK_UP, VK_LEFT, 0}},
+      {"an auto-repeated arrow, the focus lost twice",
+       {{Down, SDL_SCANCODE_DOWN}, {Down, SDL_SCANCODE_DOWN}, {FocusLost}, {FocusLost}},
+       {VK_DOWN, 0, 0}},
+      {"the focus back, then lost again",
+       {{Down, SDL_SCANCODE_RIGHT}, {FocusLost}, {FocusGained}, {FocusLost}},
+       {VK_RIGHT, 0, 0}},
+      {"a key that went down while the focus was away",
+       {{FocusLost}, {Down, SDL_SCANCODE_LEFT}, {FocusGained}, {FocusLost}},
+       {0, VK_LEFT, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    received_.clear();
+    for (const Step& step : c.steps) Send(step);
+    EXPECT_EQ(received_, c.received);
+    SendWindowEvent(Form(), SDL_WINDOWEVENT_FOCUS_GAINED);
+    const double x = HeroOffsetX, y = HeroOffsetY;
+    Tick(2);
+    EXPECT_EQ(HeroOffsetX, x) << "the hero does not walk on by itself";
+    EXPECT_EQ(HeroOffsetY, y);
+  }
 }
 
 TEST_F(GameTest, AClickOrdersTesteToThePointersScreenCell) {

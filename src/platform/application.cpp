@@ -164,6 +164,7 @@ void TApplication::Step() {
   SDL_Event event;
   try {
     while (!terminated_ && SDL_PollEvent(&event)) Dispatch(event);
+    for (TForm* form : forms_) form->ReleaseKeysLetGoUnseen();
     if (!terminated_) Idle();
   } catch (const std::exception& error) {
     ShowException(error);

@@ -157,13 +157,29 @@ void TForm::AddControl(TControl* control) { controls_.push_back(control); }
 void TForm::RemoveControl(TControl* control) { std::erase(controls_, control); }
 
 void TForm::KeyDown(std::uint16_t key, TShiftState shift) {
+  if (key != 0 && std::ranges::find(keysDown_, key) == keysDown_.end()) keysDown_.push_back(key);
   if (KeyPreview && OnKeyDown) OnKeyDown(this, key, shift);
   if (key != 0 && !controls_.empty()) controls_.front()->KeyDown(key, shift);
 }
 
 void TForm::KeyUp(std::uint16_t key, TShiftState shift) {
+  std::erase(keysDown_, key);
   if (KeyPreview && OnKeyUp) OnKeyUp(this, key, shift);
   if (key != 0 && !controls_.empty()) controls_.front()->KeyUp(key, shift);
+}
+
+// Each KeyUp takes its key out of keysDown_: the loops go over a copy.
+void TForm::ReleaseKeys() {
+  const std::vector<std::uint16_t> held = keysDown_;
+  for (const std::uint16_t key : held) KeyUp(key, 0);
+}
+
+void TForm::ReleaseKeysLetGoUnseen() {
+  if (keysDown_.empty()) return;
+  const std::vector<std::uint16_t> held = keysDown_;
+  for (const std::uint16_t key : held) {
+    if (!ThisTarget().KeyStillDown(key)) KeyUp(key, 0);
+  }
 }
 
 void TForm::Deactivate() {
@@ -171,8 +187,14 @@ void TForm::Deactivate() {
 }
 
 void TForm::FocusLost() {
+  ReleaseKeys();
   application_.SetActive(false);
   Deactivate();
+}
+
+void TForm::FocusGained() {
+  ReleaseKeysLetGoUnseen();
+  application_.SetActive(true);
 }
 
 void TForm::HandleEvent(const SDL_Event& event) {
@@ -199,7 +221,7 @@ void TForm::HandleEvent(const SDL_Event& event) {
     case SDL_SYSWMEVENT:
       switch (ThisTarget().KeyboardGrabChange(event, window_)) {
         case KeyboardGrab::TakenAway: FocusLost(); break;
-        case KeyboardGrab::GivenBack: application_.SetActive(true); break;
+        case KeyboardGrab::GivenBack: FocusGained(); break;
         case KeyboardGrab::Unchanged: break;
       }
       break;
@@ -228,7 +250,7 @@ void TForm::HandleWindowEvent(const SDL_Event& event) {
       top_ = event.window.data2;
       break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
-      application_.SetActive(true);
+      FocusGained();
       break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
       FocusLost();

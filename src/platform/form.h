@@ -54,6 +54,9 @@ class TForm : public TObject {
   // focused control.
   void KeyDown(std::uint16_t key, TShiftState shift);
   void KeyUp(std::uint16_t key, TShiftState shift);
+  // Delivers as up every key delivered as down that the system no longer holds down, though
+  // no key-up came for it.
+  void ReleaseKeysLetGoUnseen();
   // The form lost the keyboard focus.
   void Deactivate();
   // The client area becomes this size, as when the user resizes the window.
@@ -71,8 +74,13 @@ class TForm : public TObject {
   void AddControl(TControl* control);
   void RemoveControl(TControl* control);
   void HandleWindowEvent(const SDL_Event& event);
-  // The keyboard went elsewhere: the application is inactive and the form deactivated.
+  // The keyboard went elsewhere, its key-ups too: every held key is let go, the application
+  // is inactive and the form deactivated.
   void FocusLost();
+  // The keyboard came back: keys let go meanwhile are delivered as up, and the application is
+  // active.
+  void FocusGained();
+  void ReleaseKeys();
   void HandleMouseEvent(const SDL_Event& event);
   void FrameSize(int& across, int& down) const;
   void ApplyOuterSize();
@@ -88,6 +96,8 @@ class TForm : public TObject {
   int clientHeight_ = 0;
   bool minimized_ = false;
   bool leftButtonCaptured_ = false;
+  // The keys delivered as down and not yet as up, in the order they went down.
+  std::vector<std::uint16_t> keysDown_;
   std::vector<TControl*> controls_;
 };
 

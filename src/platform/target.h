@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 struct SDL_Window;
 union SDL_Event;
 
@@ -40,6 +42,9 @@ class Target {
   virtual KeyboardGrab KeyboardGrabChange(const SDL_Event&, SDL_Window*) {
     return KeyboardGrab::Unchanged;
   }
+  // Whether the system still holds down the key with this virtual key code, where a key-up
+  // can go elsewhere with no event telling the window; where the events tell it all, true.
+  virtual bool KeyStillDown(std::uint16_t /*virtualKey*/) const { return true; }
 
   // Another program can take the window away: on X11 any client may destroy it, and Xlib would
   // end the program on the errors that follow. These notice it, so that the program can end

@@ -17,6 +17,7 @@ class WindowsDesktop final : public Target {
   void WatchForLoss(SDL_Window* window) override;
   bool WindowLost() override;
   int WindowLossCheckInterval() const override;
+  bool KeyStillDown(std::uint16_t virtualKey) const override;
 
  private:
   bool lost_ = false;
@@ -46,6 +47,15 @@ bool WindowsDesktop::WindowLost() {
 int WindowsDesktop::WindowLossCheckInterval() const {
   if (shownByWine_) return 250;
   return -1;
+}
+
+// Under Wine the window can stay the active one while its keys go to another X window (the X
+// focus on the desktop and the pointer off the window): their key-ups reach no window, and
+// only the key state, which Wine brings up to date once the window has the X focus again,
+// tells. Off Windows' own windows, the program's events are all there is.
+bool WindowsDesktop::KeyStillDown(std::uint16_t virtualKey) const {
+  if (!watched_) return true;
+  return (GetKeyState(virtualKey) & 0x8000) != 0;
 }
 
 }  // namespace

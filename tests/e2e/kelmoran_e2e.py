@@ -22,8 +22,8 @@ from scene import Actor, Art, unscrolled_scene, with_actor
 import storm
 import x11
 from launchers import LAUNCHERS
-from session import (CheckFailed, Session, WindowManager, XServer, private_runtime_dir,
-                     wait_until)
+from session import (PARKED_POINTER, CheckFailed, Session, WindowManager, XServer,
+                     private_runtime_dir, run_check, wait_until)
 from slow_x_proxy import SlowXProxy
 
 SKIPPED = 77
@@ -738,7 +738,22 @@ def check_focus_loss_releases_keys(session, art):
                           f"then its pixels spanned {hero_bounds(later, ground)}")
 
 
-    print(f"screenshot written to {path}")
+def check_key_released_beside_window(session):
+    """With the X input focus on the root window, keys go to the window under the pointer; a
+    click makes Wine take that window as the active one. The right arrow held there, the
+    pointer moved off the window, the key let go over the desktop and the game's window given
+    the X focus again: Wine tells the program of none of it but the keys' new state, and the
+    hero must stand."""
+    focus_root(session)
+    session.pointer_to(WIDTH // 2, HEIGHT // 2)
+    session.click(1)
+    try:
+        walk_right(session)
+        session.xdotool("mousemove", "--sync", *map(str, PARKED_POINTER))
+    finally:
+        session.key_up("Right")
+    session.focus_game()
+    storm.check_stands_still(session, lambda frame: overlay_line(frame, 1))
 
 
 # --- the window lost its picture: the right one is back within about a tick --------------------
@@ -856,6 +871,8 @@ CHECKS = [
     Check("keyboard_grab_stops_hero", lambda s, a: check_keyboard_grab_stops_hero(s)),
     Check("focus_loss_releases_keys", lambda s, a: check_focus_loss_releases_keys(s, a.art),
           (WINE,)),
+    Check("key_released_beside_window", lambda s, a: check_key_released_beside_window(s),
+          (WINE,)),
     Check("resize_shows_right_picture",
           lambda s, a: check_resize_shows_right_picture(s, a.replay)),
     Check("uncover_shows_right_picture",
@@ -903,14 +920,7 @@ def run(args):
         args.replay = launcher.command(replay) if replay else []
         session = launcher.session(args.game, args.artifacts, WIDTH, HEIGHT,
                                    window_manager=check.needs == WINDOW_MANAGER)
-        try:
-            check.run(session, args)
-        except CheckFailed:
-            if session.last_frame is not None:
-                session.last_frame.save_png(os.path.join(args.artifacts, "last-frame.png"))
-            raise
-        finally:
-            session.close()
+        run_check(session, lambda s: check.run(s, args), args.artifacts)
 
 
 def main():

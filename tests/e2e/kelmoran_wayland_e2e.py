@@ -17,7 +17,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import kelmoran_e2e as e2e  # noqa: E402
 from frame import Box  # noqa: E402
 from scene import Art  # noqa: E402
-from session import CheckFailed, Session, XServer  # noqa: E402
+from session import CheckFailed, Session, XServer, run_check  # noqa: E402
 from weston import Weston  # noqa: E402
 
 WIDTH, HEIGHT = e2e.WIDTH, e2e.HEIGHT
@@ -159,14 +159,7 @@ def run(args):
     args.art = Art(args.art)
     args.replay = e2e.find_replay(args.replay, args.game)
     session = WaylandSession(args.game, args.artifacts, args.weston_module)
-    try:
-        CHECKS[args.check](session, args)
-    except CheckFailed:
-        if session.last_frame is not None:
-            session.last_frame.save_png(os.path.join(args.artifacts, "last-frame.png"))
-        raise
-    finally:
-        session.close()
+    run_check(session, lambda s: CHECKS[args.check](s, args), args.artifacts)
 
 
 def main():

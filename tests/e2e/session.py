@@ -29,6 +29,19 @@ def wait_until(condition, what, timeout=20.0, interval=0.02):
         time.sleep(interval)
 
 
+def run_check(session, check, artifacts):
+    """check(session), the session closed after it; on a failure the last frame read from the
+    window is kept in artifacts as last-frame.png."""
+    try:
+        check(session)
+    except CheckFailed:
+        if session.last_frame is not None:
+            session.last_frame.save_png(os.path.join(artifacts, "last-frame.png"))
+        raise
+    finally:
+        session.close()
+
+
 def require_tools(*names):
     missing = [name for name in names if shutil.which(name) is None]
     if missing:

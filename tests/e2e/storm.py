@@ -4,8 +4,8 @@ after each round that the game still draws what it should.
 
 The same seed gives the same actions in the same order and with the same pauses; what the game
 makes of them still depends on timing, so a round is judged only by what any timing must give.
-One round runs with `ctest -L storm` (in build/ or build-windows/); it is not in the test command
-while a round can leave the hero walking with no key held. For longer runs, e.g.
+The test command runs one round with seed 1 (ctest's e2e.storm, natively and under Wine, not
+in the sanitizer build). For longer runs, e.g.
   kelmoran_e2e.py --game build/kelmoran --art art --check storm --seed 7 --rounds 20
   kelmoran_e2e.py --launcher wine --game build-windows/kelmoran.exe --art art --check storm \
     --seed 7 --rounds 20
@@ -168,8 +168,9 @@ def picture_changes(session, key, within):
 
 
 def check_stands_still(session, position, quiet=2.0):
-    """With no key held the hero stands: its "Pos" line keeps for `quiet` seconds."""
-    first = position(session.shot())
+    """With no key held the hero stands: its "Pos" line keeps for `quiet` seconds. A window
+    just brought back to its size may show no frame until the next tick draws one."""
+    first = wait_until(lambda: position(session.shot()), "a frame with the \"Pos\" line", 5)
     deadline = time.monotonic() + quiet
     while time.monotonic() < deadline:
         now = position(session.shot())
