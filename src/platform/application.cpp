@@ -170,18 +170,11 @@ void TApplication::Step() {
   }
 }
 
-// While a timer runs, what comes in waits for its next firing: the game acts on input only as
-// it ticks, and a held key's auto-repeat would otherwise wake the program several times a tick.
 void TApplication::WaitForWork() const {
-  const int timer = MillisecondsUntilNextTimer();
-  int timeout = timer;
+  int timeout = MillisecondsUntilNextTimer();
   const int lossCheck = ThisTarget().WindowLossCheckInterval();
   if (lossCheck >= 0 && (timeout < 0 || lossCheck < timeout)) timeout = lossCheck;
-  if (timer >= 0) {
-    SDL_Delay(static_cast<Uint32>(timeout));
-  } else {
-    ThisTarget().WaitForEvents(mainForm_ ? mainForm_->Window() : nullptr, timeout);
-  }
+  ThisTarget().WaitForEvents(mainForm_ ? mainForm_->Window() : nullptr, timeout);
 }
 
 void TApplication::Run() {
