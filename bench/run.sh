@@ -112,7 +112,8 @@ measure_cpu() {
     system_share "$IDLE_SECONDS" $pids >>"$work/${name}_walk"
     xdotool keyup Right
   fi
-  kill "$game_pid"; wait "$game_pid" 2>/dev/null || true
+  kill "$game_pid" 2>/dev/null || true
+  wait "$game_pid" 2>/dev/null || true
   game_pid=""
 }
 # Wine in a prefix of the bench's own, its server kept running and its desktop on this X server;

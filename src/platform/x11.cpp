@@ -72,10 +72,8 @@ int X11Desktop::ScreenDepth(SDL_Window* window) const {
   return 0;
 }
 
-// A timeout here is a timer's: what comes in meanwhile waits for its firing, as the game acts on
-// input only as it ticks, and a held key's auto-repeat (each followed by SDL's update of the
-// window's user time, which comes back as one more event) would otherwise wake the program and
-// the X server several times a tick.
+// A timeout here is a timer's: input waits for it, as the game acts on input only as it ticks;
+// a held key's auto-repeat would otherwise wake the program and the X server several times a tick.
 // While SDL's own wait blocks on X11, every event it takes in makes it post a wake-up message
 // to the window over a second connection; if the program then destroys the window (a close
 // does), the server may refuse that message and Xlib ends the program. Waiting on the
