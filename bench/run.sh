@@ -126,6 +126,8 @@ start_wine() {
     DISPLAY= wineboot --init </dev/null >/dev/null 2>&1
     DISPLAY= wineserver -w
   fi
+  wineserver -k 2>/dev/null || true
+  wineserver -w
   wineserver -p
   wine reg add 'HKCU\Software\Wine\X11 Driver' /v UseTakeFocus /t REG_SZ /d N /f \
     </dev/null >/dev/null 2>&1
