@@ -92,7 +92,9 @@ system_share() {
   awk -v d=$((after - before)) -v s="$seconds" 'BEGIN {printf "%.3f\n", 100 * d / 1e9 / s}'
 }
 # Every process of the Wine prefix: the program, the Wine server and Wine's own services.
-wine_pids() { grep -l -a "WINEPREFIX=$wine_prefix" /proc/[0-9]*/environ 2>/dev/null | cut -d/ -f3; }
+wine_pids() {
+  { grep -l -a "WINEPREFIX=$wine_prefix" /proc/[0-9]*/environ 2>/dev/null || true; } | cut -d/ -f3
+}
 # One program idle and then, unless it is only to idle, walking (the right arrow held, as X's
 # auto-repeat delivers it).
 measure_cpu() {
