@@ -79,7 +79,7 @@ peak_kib "$BUILD_DIR/bare_window" >"$work/rss_bare"
 on_cpu_ns() {
   local pid
   for pid in "$@"; do cat /proc/"$pid"/task/*/schedstat 2>/dev/null || true; done |
-    awk '{sum += $1} END {printf "%d\n", sum}'
+    awk '{sum += $1} END {printf "%.0f\n", sum}'
 }
 # The share of one core that the program's processes and the X server took together over a
 # window of wall time: what the whole system pays for the program.
