@@ -5,18 +5,24 @@
 # a window that only presents ten frames a second, start-up and memory against a bare SDL window.
 # The tick's own cost is a CPU time median of 15 interleaved repetitions.
 # BUILD_DIR picks the build (default build/); IDLE_SECONDS, CPU_ROUNDS and RUNS shorten or
-# lengthen it.
+# lengthen it. Where they are built, the Windows build's idle CPU under Wine (WINDOWS_BUILD_DIR,
+# default build-windows/) and the browser build's tick under node (WEB_BUILD_DIR, default
+# build-web/) are measured too.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build}
+WINDOWS_BUILD_DIR=${WINDOWS_BUILD_DIR:-build-windows}
+WEB_BUILD_DIR=${WEB_BUILD_DIR:-build-web}
 IDLE_SECONDS=${IDLE_SECONDS:-10}
 RUNS=${RUNS:-10}
 CPU_ROUNDS=${CPU_ROUNDS:-3}
 work=$(mktemp -d)
 xvfb_pid=""
 game_pid=""
+wine_prefix=""
 cleanup() {
   [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null || true
+  [ -n "$wine_prefix" ] && WINEPREFIX=$wine_prefix wineserver -k 2>/dev/null || true
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
   rm -rf "$work"
 }
@@ -32,6 +38,10 @@ echo "frame benchmarks..." >&2
 "$BUILD_DIR/kelmoran_bench" --benchmark_repetitions=15 --benchmark_enable_random_interleaving=true \
   --benchmark_report_aggregates_only=true --benchmark_min_time=0.1 --benchmark_format=json \
   --benchmark_out="$work/bench.json" --benchmark_out_format=json >/dev/null
+if [ -f "$WEB_BUILD_DIR/npc_tick.js" ] && command -v node >/dev/null; then
+  echo "the browser build's tick under node..." >&2
+  node --no-experimental-fetch "$WEB_BUILD_DIR/npc_tick.js" >"$work/web_tick"
+fi
 
 # A private X server without a window manager, as the game's end-to-end tests use. Its root is
 # white: a window nothing has been presented in shows the root, and on a black root it would
@@ -65,37 +75,78 @@ echo "peak memory..." >&2
 peak_kib "$BUILD_DIR/kelmoran" >"$work/rss_game"
 peak_kib "$BUILD_DIR/bare_window" >"$work/rss_bare"
 
-# On-CPU time of every thread of a process, in nanoseconds; 0 once it is gone.
-on_cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{sum += $1} END {print sum + 0}'; }
-# The share of one core that the program and the X server took together over a window of wall
-# time: what the whole system pays for the program.
+# On-CPU time of every thread of the given processes, in nanoseconds; 0 for one that is gone.
+on_cpu_ns() {
+  local pid
+  for pid in "$@"; do cat /proc/"$pid"/task/*/schedstat 2>/dev/null || true; done |
+    awk '{sum += $1} END {printf "%.0f\n", sum}'
+}
+# The share of one core that the program's processes and the X server took together over a
+# window of wall time: what the whole system pays for the program.
 system_share() {
-  local pid=$1 seconds=$2 before after
-  before=$(( $(on_cpu_ns "$pid") + $(on_cpu_ns "$xvfb_pid") ))
+  local seconds=$1 before after
+  shift
+  before=$(on_cpu_ns "$@" "$xvfb_pid")
   sleep "$seconds"
-  after=$(( $(on_cpu_ns "$pid") + $(on_cpu_ns "$xvfb_pid") ))
+  after=$(on_cpu_ns "$@" "$xvfb_pid")
   awk -v d=$((after - before)) -v s="$seconds" 'BEGIN {printf "%.3f\n", 100 * d / 1e9 / s}'
 }
-# One program idle and then walking (the right arrow held, as X's auto-repeat delivers it).
+# Every process of the Wine prefix: the program, the Wine server and Wine's own services.
+wine_pids() {
+  { grep -l -a "WINEPREFIX=$wine_prefix" /proc/[0-9]*/environ 2>/dev/null || true; } | cut -d/ -f3
+}
+# One program idle and then, unless it is only to idle, walking (the right arrow held, as X's
+# auto-repeat delivers it).
 measure_cpu() {
-  local name=$1 program=$2 window_query=$3 window
-  "$program" &
+  local name=$1 window_query=$2 modes=$3 window pids
+  shift 3
+  "$@" &
   game_pid=$!
   sleep 2
   window=$(xdotool search --sync $window_query 2>/dev/null | head -1)
   xdotool windowfocus --sync "$window" 2>/dev/null || true
   sleep 0.5
-  system_share "$game_pid" "$IDLE_SECONDS" >>"$work/${name}_idle"
-  xdotool keydown Right
-  system_share "$game_pid" "$IDLE_SECONDS" >>"$work/${name}_walk"
-  xdotool keyup Right
-  kill "$game_pid"; wait "$game_pid" 2>/dev/null || true
+  pids=$game_pid
+  [ "$name" = wine ] && pids=$(wine_pids)
+  system_share "$IDLE_SECONDS" $pids >>"$work/${name}_idle"
+  if [ "$modes" = walk ]; then
+    xdotool keydown Right
+    system_share "$IDLE_SECONDS" $pids >>"$work/${name}_walk"
+    xdotool keyup Right
+  fi
+  kill "$game_pid" 2>/dev/null || true
+  wait "$game_pid" 2>/dev/null || true
   game_pid=""
 }
-echo "whole-system CPU, game and floor interleaved ($CPU_ROUNDS rounds of ${IDLE_SECONDS} s idle and walking)..." >&2
+# Wine in a prefix of the bench's own, its server kept running and its desktop on this X server;
+# Wine is to take the X focus given to its window as the Windows focus, as no window manager
+# offers it.
+start_wine() {
+  wine_prefix=$(realpath -m "$WINDOWS_BUILD_DIR/wine-bench")
+  export WINEPREFIX=$wine_prefix WINEARCH=win64 WINEDLLOVERRIDES="mscoree,mshtml=" WINEDEBUG=-all
+  if [ ! -f "$wine_prefix/system.reg" ]; then
+    DISPLAY= wineboot --init </dev/null >/dev/null 2>&1
+    DISPLAY= wineserver -w
+  fi
+  wineserver -k 2>/dev/null || true
+  wineserver -w
+  wineserver -p
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v UseTakeFocus /t REG_SZ /d N /f \
+    </dev/null >/dev/null 2>&1
+  sleep 3
+}
+with_wine=""
+if [ -f "$WINDOWS_BUILD_DIR/kelmoran.exe" ] && command -v wine >/dev/null; then
+  start_wine
+  with_wine=1
+fi
+echo "whole-system CPU, game and floor interleaved ($CPU_ROUNDS rounds of ${IDLE_SECONDS} s idle and walking${with_wine:+, and idle under Wine})..." >&2
 for _ in $(seq "$CPU_ROUNDS"); do
-  measure_cpu game "$BUILD_DIR/kelmoran" "--onlyvisible --class Kelmoran"
-  measure_cpu floor "$BUILD_DIR/floor_window" "--onlyvisible --name floor"
+  measure_cpu game "--onlyvisible --class Kelmoran" walk "$BUILD_DIR/kelmoran"
+  measure_cpu floor "--onlyvisible --name floor" walk "$BUILD_DIR/floor_window"
+  if [ -n "$with_wine" ]; then
+    measure_cpu wine "--onlyvisible --name ^MainForm$" idle wine "$WINDOWS_BUILD_DIR/kelmoran.exe"
+  fi
 done
 
 python3 - "$work" <<'PY'
@@ -141,6 +192,23 @@ rows.append(("start to first drawn tick (info)", f"{tick:.2f} ms", f"{bare:.2f} 
              f"{tick / bare:.2f}x", "-", "info"))
 game_rss, bare_rss = read("rss_game")[0] / 1024, read("rss_bare")[0] / 1024
 row("peak resident memory", game_rss, bare_rss, 1.3, "MiB")
+try:
+    wine = statistics.median(read("wine_idle"))
+    floor = statistics.median(read("floor_idle"))
+    rows.append(("CPU idle under Wine, all of Wine + X (info)", f"{wine:.2f} %", f"{floor:.2f} %",
+                 f"{wine / floor:.2f}x", "-", "info"))
+except FileNotFoundError:
+    pass
+try:
+    web = {int(n): float(ms) for n, ms in (line.split() for line in open(f"{work}/web_tick"))}
+    limit_row("browser build, tick with 10000 NPCs (node)", web[10000], 3, "ms")
+    extra_1k, extra_10k = web[1000] - web[2], web[10000] - web[2]
+    growth = extra_10k / extra_1k if extra_1k > 0 else float("inf")
+    rows.append(("browser NPC cost growth 1,000 -> 10,000", f"{extra_10k * 1000:.2f} us",
+                 f"{extra_1k * 1000:.2f} us", f"{growth:.2f}x", "<= 10x (linear)",
+                 "pass" if growth <= 10 * 1.1 else "FAIL"))
+except FileNotFoundError:
+    pass
 head = ("figure", "measured", "floor", "ratio", "target", "result")
 widths = [max(len(str(r[i])) for r in rows + [head]) for i in range(6)]
 fmt = "| " + " | ".join(f"{{:{w}}}" for w in widths) + " |"

@@ -4,7 +4,8 @@
 #   test              runs every suite: one line per suite, logs under build/logs/, a closing
 #                     "N passed, N failed"
 #   test --quick      only the unit tests of the normal build
-#   bench             runs the benchmarks and prints one table
+#   bench             runs the benchmarks, the Windows build under Wine and the browser
+#                     build's tick under node too, and prints one table
 #   windows           cross-builds the game for 64-bit Windows and its zip into build-windows/
 #   web [--no-serve]  builds the browser version into build-web/ and serves it on 127.0.0.1:8000
 set -euo pipefail
@@ -73,8 +74,12 @@ case "${1:-}" in
     run_tests ;;
   windows) windows_command ;;
   bench)
-    install_packages "${GAME_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${BENCH_PACKAGES[@]}"
-    configure default && build default && ./bench/run.sh ;;
+    # The Windows program and the browser build's tick are measured too: under Wine and node.
+    install_packages "${GAME_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${BENCH_PACKAGES[@]}" \
+      "${WINDOWS_PACKAGES[@]}" "${WEB_PACKAGES[@]}"
+    configure default && build default && windows_libraries &&
+      windows_configure >/dev/null && cmake --build --preset windows -j"$(nproc)" --target kelmoran &&
+      web_build npc_tick >/dev/null && ./bench/run.sh ;;
   web) web_command "${@:2}" ;;
   *) echo "usage: $0 play | test [--quick] | bench | windows | web [--no-serve]" >&2; exit 2 ;;
 esac

@@ -101,6 +101,9 @@ int X11Desktop::ScreenDepth(SDL_Window* window) const {
   return 0;
 }
 
+// A timeout here is a timer's: input that comes meanwhile waits for it, as the game acts on input
+// only as it ticks; a held key's auto-repeat would otherwise wake the program and the X server
+// several times a tick.
 // While SDL's own wait blocks on X11, every event it takes in makes it post a wake-up message
 // to the window over a second connection; if the program then destroys the window (a close
 // does), the server may refuse that message and Xlib ends the program. Waiting on the
@@ -116,6 +119,10 @@ void X11Desktop::WaitForEvents(SDL_Window* window, int timeout) {
   // nothing waits unseen while the descriptor stays quiet.
   SDL_PumpEvents();
   if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return;
+  if (timeout >= 0) {
+    SDL_Delay(static_cast<Uint32>(timeout));
+    return;
+  }
   pollfd readable{connection, POLLIN, 0};
   poll(&readable, 1, timeout);
 }
