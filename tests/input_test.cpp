@@ -144,9 +144,9 @@ TEST_F(KeyDeliveryTest, TheKeyboardGoneEveryKeyStillDownIsDeliveredUpOnce) {
     std::vector<Step> steps;
     std::vector<std::uint16_t> received;
   } cases[] = {
-      {"an arrow and a letter held",
-       {{Down, SDL_SCANCODE_RIGHT}, {Down, SDL_SCANCODE_A}, {FocusLost}},
-       {VK_RIGHT, 'A', 0}},
+      {"two arrows held",
+       {{Down, SDL_SCANCODE_RIGHT}, {Down, SDL_SCANCODE_UP}, {FocusLost}},
+       {VK_RIGHT, VK_UP, 0}},
       {"one let go before, one held",
        {{Down, SDL_SCANCODE_UP}, {Down, SDL_SCANCODE_LEFT}, {Up, SDL_SCANCODE_UP}, {FocusLost}},
        {VK_UP, VK_LEFT, 0}},

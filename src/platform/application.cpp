@@ -43,15 +43,6 @@ bool OnInvisibleDriver() {
   return name == "offscreen" || name == "dummy";
 }
 
-// The window surface is enough to show a software back surface, and far cheaper to set up, on
-// drivers that have one. Wayland's has none: there SDL must be left to choose, or no window
-// surface ever comes.
-void ChooseHowToPresent() {
-  const char* driver = SDL_GetCurrentVideoDriver();
-  if (driver && std::string_view(driver) == "wayland") return;
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-}
-
 }  // namespace
 
 TApplication::TApplication() = default;
@@ -86,7 +77,7 @@ void TApplication::StartVideo() {
     throw ENoDisplay(CannotOpenDisplay(error));
   }
   videoStarted_ = true;
-  ChooseHowToPresent();
+  ThisTarget().ChooseHowToPresent();
   if (OnInvisibleDriver() && !driverAskedFor) {
     throw ENoDisplay(CannotOpenDisplay(NoDisplayReason));
   }

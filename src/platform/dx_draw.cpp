@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "form.h"
 
@@ -15,8 +16,19 @@ int TDirectDrawSurface::Width() const { return surface_ ? surface_->w : 0; }
 
 int TDirectDrawSurface::Height() const { return surface_ ? surface_->h : 0; }
 
+// A fill of equal bytes, as the game's black, is a memset per row: SDL_FillRect's stores bypass
+// the cache, and the tiles drawn next over nearly every pixel would fetch each line back.
 void TDirectDrawSurface::Fill(std::uint32_t color) {
-  if (surface_) SDL_FillRect(surface_, nullptr, color);
+  if (!surface_) return;
+  const SDL_Rect& clip = surface_->clip_rect;
+  if ((color & 0xFF) * 0x01010101u != color) {
+    SDL_FillRect(surface_, nullptr, color);
+    return;
+  }
+  auto* row = static_cast<std::uint8_t*>(surface_->pixels) + clip.y * surface_->pitch + clip.x * 4;
+  for (int y = 0; y < clip.h; ++y, row += surface_->pitch) {
+    std::memset(row, static_cast<int>(color & 0xFF), static_cast<std::size_t>(clip.w) * 4);
+  }
 }
 
 std::uint32_t TDirectDrawSurface::Pixel(int x, int y) const {

@@ -23,6 +23,9 @@ class Target {
   // drivers that cannot connect here.
   virtual void SkipUnreachableDrivers() {}
 
+  // After the video subsystem starts: the window surface is enough to show a software back
+  // surface, and far cheaper to set up, on drivers that have one.
+  virtual void ChooseHowToPresent();
   // How many bits a pixel of the window's screen holds when SDL cannot tell; 0: unknown.
   virtual int ScreenDepth(SDL_Window*) const { return 0; }
   // Blocks until an event is waiting for SDL_PollEvent or timeout milliseconds have passed

@@ -60,6 +60,7 @@ class X11Desktop final : public Target {
  public:
   bool NoDisplayNamed() const override;
   void SkipUnreachableDrivers() override;
+  void ChooseHowToPresent() override;
   int ScreenDepth(SDL_Window* window) const override;
   void WaitForEvents(SDL_Window* window, int timeout) override;
   void WatchKeyboardGrabs() override;
@@ -88,6 +89,14 @@ void X11Desktop::SkipUnreachableDrivers() {
     drivers += driver;
   }
   SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+}
+
+// Wayland's driver has no window surface of its own: there SDL must be left to choose, or no
+// window surface ever comes.
+void X11Desktop::ChooseHowToPresent() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver && std::string_view(driver) == "wayland") return;
+  Target::ChooseHowToPresent();
 }
 
 // SDL reports no format at all for a palette display on X11; the screen's depth tells.
