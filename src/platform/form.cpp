@@ -157,7 +157,9 @@ void TForm::AddControl(TControl* control) { controls_.push_back(control); }
 void TForm::RemoveControl(TControl* control) { std::erase(controls_, control); }
 
 void TForm::KeyDown(std::uint16_t key, TShiftState shift) {
-  if (key != 0 && std::ranges::find(keysDown_, key) == keysDown_.end()) keysDown_.push_back(key);
+  if (key != 0 && std::find(keysDown_.begin(), keysDown_.end(), key) == keysDown_.end()) {
+    keysDown_.push_back(key);
+  }
   if (KeyPreview && OnKeyDown) OnKeyDown(this, key, shift);
   if (key != 0 && !controls_.empty()) controls_.front()->KeyDown(key, shift);
 }
