@@ -18,17 +18,9 @@ namespace {
 // was asked for, that means there is no display.
 constexpr const char* NoDisplayReason = "no display is available (is DISPLAY set?)";
 
-bool Unset(const char* name) {
-  const char* value = std::getenv(name);
-  return !value || !*value;
-}
-
-const char* NamedDisplay() { return Unset("DISPLAY") ? nullptr : std::getenv("DISPLAY"); }
-
 std::string CannotOpenDisplay(const std::string& reason) {
-  if (const char* display = NamedDisplay()) {
-    return std::string("cannot open display \"") + display + '"';
-  }
+  const char* display = std::getenv("DISPLAY");
+  if (display && *display) return std::string("cannot open display \"") + display + '"';
   return "cannot open a display: " + reason;
 }
 
@@ -54,7 +46,7 @@ TApplication::~TApplication() {
 
 void TApplication::Initialize() {
   if (!VideoDriverAskedFor() && ThisTarget().NoDisplayNamed()) {
-    throw ENoDisplay(CannotOpenDisplay(NoDisplayReason));
+    throw EPlatformError(CannotOpenDisplay(NoDisplayReason));
   }
 }
 
@@ -72,16 +64,13 @@ void TApplication::StartVideo() {
   const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
   const std::string error = SDL_GetError();
   if (!driverAskedFor) SDL_ResetHint(SDL_HINT_VIDEODRIVER);
-  if (!started) {
-    if (driverAskedFor) throw ENoDisplay("cannot open a display: " + error);
-    throw ENoDisplay(CannotOpenDisplay(error));
-  }
+  if (!started && driverAskedFor) throw EPlatformError("cannot open a display: " + error);
+  if (!started) throw EPlatformError(CannotOpenDisplay(error));
   videoStarted_ = true;
-  ThisTarget().ChooseHowToPresent();
+  ThisTarget().VideoStarted();
   if (OnInvisibleDriver() && !driverAskedFor) {
-    throw ENoDisplay(CannotOpenDisplay(NoDisplayReason));
+    throw EPlatformError(CannotOpenDisplay(NoDisplayReason));
   }
-  ThisTarget().WatchKeyboardGrabs();
 }
 
 void TApplication::SetTitle(std::string title) {
@@ -162,19 +151,13 @@ void TApplication::Step() {
   }
 }
 
-void TApplication::WaitForWork() const {
-  int timeout = MillisecondsUntilNextTimer();
-  const int lossCheck = ThisTarget().WindowLossCheckInterval();
-  if (lossCheck >= 0 && (timeout < 0 || lossCheck < timeout)) timeout = lossCheck;
-  ThisTarget().WaitForEvents(mainForm_ ? mainForm_->Window() : nullptr, timeout);
-}
-
 void TApplication::Run() {
   if (!mainForm_) return;
   mainForm_->Show();
   ThisTarget().HandLoopToHost(*this);
   while (!terminated_) {
-    WaitForWork();
+    ThisTarget().WaitForEvents(mainForm_ ? mainForm_->Window() : nullptr,
+                               MillisecondsUntilNextTimer());
     Step();
     if (ThisTarget().WindowLost()) throw EWindowLost("the window was destroyed by another program");
   }

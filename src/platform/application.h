@@ -16,15 +16,13 @@ class TDXTimer;
 
 // The process-wide application: the video subsystem, its forms, and the event loop that
 // also drives the frame timers from idle time.
-class TApplication {
+class TApplication : public TObject {
  public:
   TApplication();
-  ~TApplication();
-  TApplication(const TApplication&) = delete;
-  TApplication& operator=(const TApplication&) = delete;
+  ~TApplication() override;
 
-  // Throws ENoDisplay when there is no display to open a window on. Creating the first window
-  // throws it too when the system offers only an invisible off-screen driver nobody asked for.
+  // Throws EPlatformError when there is no display to open a window on. Creating the first
+  // window throws it too when the system offers only an invisible off-screen driver nobody asked for.
   void Initialize();
   // Before Initialize: SDL's dummy video driver, which draws only into memory, whatever the
   // environment names. For tools that must never need a display.
@@ -79,8 +77,6 @@ class TApplication {
   friend class TForm;
   void Unregister(TForm* form);
   void StartVideo();
-  // Blocks until an event is waiting or the next timer is due.
-  void WaitForWork() const;
 
   std::string title_;
   bool videoStarted_ = false;
@@ -93,12 +89,6 @@ class TApplication {
   std::vector<TForm*> forms_;
   TForm* mainForm_ = nullptr;
   std::vector<TDXTimer*> timers_;
-};
-
-// There is no display or video subsystem to open a window on.
-class ENoDisplay : public EPlatformError {
- public:
-  using EPlatformError::EPlatformError;
 };
 
 // Another program destroyed the window the program was showing.

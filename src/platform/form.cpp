@@ -68,7 +68,7 @@ TForm::TForm(TApplication& application) : application_(application) {
   // SDL no longer brings pictures down to a palette: on such a display it shows garbage.
   if (const long colours = FewColoursShown(window_)) {
     SDL_DestroyWindow(window_);
-    throw ENoDisplay("the display shows only " + std::to_string(colours) +
+    throw EPlatformError("the display shows only " + std::to_string(colours) +
                      " colours; the game needs 15-bit colour or more");
   }
   application_.Register(this);

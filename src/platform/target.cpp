@@ -1,10 +1,11 @@
 #include "target.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 namespace platform {
 
-void Target::ChooseHowToPresent() { SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0"); }
+void Target::VideoStarted() { SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0"); }
 
 void Target::WaitForEvents(SDL_Window*, int timeout) {
   if (timeout < 0) {
@@ -12,6 +13,11 @@ void Target::WaitForEvents(SDL_Window*, int timeout) {
   } else {
     SDL_WaitEventTimeout(nullptr, timeout);
   }
+}
+
+bool SystemWindowInfo(SDL_Window* window, SDL_SysWMinfo& info) {
+  SDL_VERSION(&info.version);
+  return window && SDL_GetWindowWMInfo(window, &info) == SDL_TRUE;
 }
 
 }  // namespace platform

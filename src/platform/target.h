@@ -3,6 +3,7 @@
 #include <cstdint>
 
 struct SDL_Window;
+struct SDL_SysWMinfo;
 union SDL_Event;
 
 namespace platform {
@@ -23,9 +24,10 @@ class Target {
   // drivers that cannot connect here.
   virtual void SkipUnreachableDrivers() {}
 
-  // After the video subsystem starts: the window surface is enough to show a software back
-  // surface, and far cheaper to set up, on drivers that have one.
-  virtual void ChooseHowToPresent();
+  // After the video subsystem starts, on the driver SDL chose: how the window presents, and which
+  // of the system's own events SDL passes on. By default the window surface, which is enough to
+  // show a software back surface, and far cheaper to set up, on drivers that have one.
+  virtual void VideoStarted();
   // How many bits a pixel of the window's screen holds when SDL cannot tell; 0: unknown.
   virtual int ScreenDepth(SDL_Window*) const { return 0; }
   // Blocks until an event is waiting for SDL_PollEvent or timeout milliseconds have passed
@@ -37,8 +39,6 @@ class Target {
   // application over to it and never returns; elsewhere returns at once.
   virtual void HandLoopToHost(TApplication&) {}
 
-  // Asks SDL for the system's own window events where they can tell of keyboard grabs.
-  virtual void WatchKeyboardGrabs() {}
   // Whether event tells that another program grabbed the keyboard away from window, or that
   // the grab ended with the keyboard back at window. SDL ignores both: a key released during
   // the grab never reaches the window.
@@ -60,11 +60,12 @@ class Target {
   // Every event the application takes in passes here.
   virtual void NoteWindowEvent(const SDL_Event&) {}
   virtual bool WindowLost() { return false; }
-  // Where nothing tells the program of the loss, how often to look, in milliseconds; -1: never.
-  virtual int WindowLossCheckInterval() const { return -1; }
 };
 
 // The target this program was built for.
 Target& ThisTarget();
+
+// What SDL knows of the window in the system's own terms; false when it cannot tell.
+bool SystemWindowInfo(SDL_Window* window, SDL_SysWMinfo& info);
 
 }  // namespace platform

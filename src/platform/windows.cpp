@@ -11,12 +11,14 @@ namespace {
 // another X client destroys that window, Wine drops the property and tells the program
 // nothing.
 constexpr const char* WineXWindowProperty = "__wine_x11_whole_window";
+// How often to look for that while Wine shows the window, in milliseconds.
+constexpr int WineLossCheckInterval = 250;
 
 class WindowsDesktop final : public Target {
  public:
+  void WaitForEvents(SDL_Window* window, int timeout) override;
   void WatchForLoss(SDL_Window* window) override;
   bool WindowLost() override;
-  int WindowLossCheckInterval() const override;
   bool KeyStillDown(std::uint16_t virtualKey) const override;
 
  private:
@@ -25,12 +27,18 @@ class WindowsDesktop final : public Target {
   bool shownByWine_ = false;
 };
 
+void WindowsDesktop::WaitForEvents(SDL_Window* window, int timeout) {
+  if (shownByWine_ && (timeout < 0 || timeout > WineLossCheckInterval)) {
+    timeout = WineLossCheckInterval;
+  }
+  Target::WaitForEvents(window, timeout);
+}
+
 void WindowsDesktop::WatchForLoss(SDL_Window* window) {
   lost_ = false;
   watched_ = {};
   SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!window || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE) return;
+  if (!SystemWindowInfo(window, info)) return;
   shownByWine_ = false;
   if (info.subsystem == SDL_SYSWM_WINDOWS) watched_ = info.info.win.window;
 }
@@ -42,11 +50,6 @@ bool WindowsDesktop::WindowLost() {
     lost_ = shownByWine_ && !shown;
   }
   return lost_;
-}
-
-int WindowsDesktop::WindowLossCheckInterval() const {
-  if (shownByWine_) return 250;
-  return -1;
 }
 
 // Under Wine the window can stay the active one while its keys go to another X window (the X

@@ -38,15 +38,25 @@ SetErrorHandlerFunction FindSetErrorHandler() {
   return reinterpret_cast<SetErrorHandlerFunction>(SDL_LoadFunction(xlib, "XSetErrorHandler"));
 }
 
-// The descriptor of the X connection the window lives on, or -1 off X11.
-int XConnection(SDL_Window* window) {
+// The window as X11 knows it; a null display where SDL does not show it on X11.
+struct X11Window {
+  Display* display = nullptr;
+  Window window = 0;
+};
+
+X11Window OnX11(SDL_Window* window) {
   SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (window && SDL_GetWindowWMInfo(window, &info) == SDL_TRUE &&
-      info.subsystem == SDL_SYSWM_X11) {
-    return ConnectionNumber(info.info.x11.display);
+  if (!SystemWindowInfo(window, info) || info.subsystem != SDL_SYSWM_X11) return {};
+  return {info.info.x11.display, info.info.x11.window};
+}
+
+// The X event SDL passes on, or null for any other event.
+const XEvent* X11Event(const SDL_Event& event) {
+  if (event.type != SDL_SYSWMEVENT || !event.syswm.msg ||
+      event.syswm.msg->subsystem != SDL_SYSWM_X11) {
+    return nullptr;
   }
-  return -1;
+  return &event.syswm.msg->msg.x11.event;
 }
 
 bool Unset(const char* name) {
@@ -60,10 +70,9 @@ class X11Desktop final : public Target {
  public:
   bool NoDisplayNamed() const override;
   void SkipUnreachableDrivers() override;
-  void ChooseHowToPresent() override;
+  void VideoStarted() override;
   int ScreenDepth(SDL_Window* window) const override;
   void WaitForEvents(SDL_Window* window, int timeout) override;
-  void WatchKeyboardGrabs() override;
   KeyboardGrab KeyboardGrabChange(const SDL_Event& event, SDL_Window* window) override;
   void ExpectWindowLoss() override;
   void WatchForLoss(SDL_Window* window) override;
@@ -92,22 +101,18 @@ void X11Desktop::SkipUnreachableDrivers() {
 }
 
 // Wayland's driver has no window surface of its own: there SDL must be left to choose, or no
-// window surface ever comes.
-void X11Desktop::ChooseHowToPresent() {
-  const char* driver = SDL_GetCurrentVideoDriver();
-  if (driver && std::string_view(driver) == "wayland") return;
-  Target::ChooseHowToPresent();
+// window surface ever comes. On X11 the focus events that tell of keyboard grabs are wanted.
+void X11Desktop::VideoStarted() {
+  const char* chosen = SDL_GetCurrentVideoDriver();
+  const std::string_view driver = chosen ? chosen : "";
+  if (driver == "x11") SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+  if (driver != "wayland") Target::VideoStarted();
 }
 
 // SDL reports no format at all for a palette display on X11; the screen's depth tells.
 int X11Desktop::ScreenDepth(SDL_Window* window) const {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
-    Display* display = info.info.x11.display;
-    return DefaultDepth(display, DefaultScreen(display));
-  }
-  return 0;
+  Display* display = OnX11(window).display;
+  return display ? DefaultDepth(display, DefaultScreen(display)) : 0;
 }
 
 // A timeout here is a timer's: input that comes meanwhile waits for it, as the game acts on input
@@ -118,8 +123,8 @@ int X11Desktop::ScreenDepth(SDL_Window* window) const {
 // does), the server may refuse that message and Xlib ends the program. Waiting on the
 // connection here means SDL never waits, so it never posts one.
 void X11Desktop::WaitForEvents(SDL_Window* window, int timeout) {
-  const int connection = XConnection(window);
-  if (connection < 0) {
+  Display* display = OnX11(window).display;
+  if (!display) {
     Target::WaitForEvents(window, timeout);
     return;
   }
@@ -132,37 +137,23 @@ void X11Desktop::WaitForEvents(SDL_Window* window, int timeout) {
     SDL_Delay(static_cast<Uint32>(timeout));
     return;
   }
-  pollfd readable{connection, POLLIN, 0};
+  pollfd readable{ConnectionNumber(display), POLLIN, 0};
   poll(&readable, 1, timeout);
 }
 
-void X11Desktop::WatchKeyboardGrabs() {
-  const char* driver = SDL_GetCurrentVideoDriver();
-  if (driver && std::string_view(driver) == "x11") SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
-}
-
 KeyboardGrab X11Desktop::KeyboardGrabChange(const SDL_Event& event, SDL_Window* window) {
-  if (event.type != SDL_SYSWMEVENT || !event.syswm.msg ||
-      event.syswm.msg->subsystem != SDL_SYSWM_X11) {
-    return KeyboardGrab::Unchanged;
-  }
-  const XEvent& x = event.syswm.msg->msg.x11.event;
-  if (x.type != FocusIn && x.type != FocusOut) return KeyboardGrab::Unchanged;
+  const XEvent* x = X11Event(event);
+  if (!x || (x->type != FocusIn && x->type != FocusOut)) return KeyboardGrab::Unchanged;
   // As SDL: the focus moving inside the window, or following the pointer, is no change.
-  if (x.xfocus.detail == NotifyInferior || x.xfocus.detail == NotifyPointer) {
+  if (x->xfocus.detail == NotifyInferior || x->xfocus.detail == NotifyPointer) {
     return KeyboardGrab::Unchanged;
   }
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11 ||
-      x.xfocus.window != info.info.x11.window) {
-    return KeyboardGrab::Unchanged;
-  }
-  const int mode = x.xfocus.mode;
-  if (x.type == FocusOut && (mode == NotifyGrab || mode == NotifyWhileGrabbed)) {
+  if (x->xfocus.window != OnX11(window).window) return KeyboardGrab::Unchanged;
+  const int mode = x->xfocus.mode;
+  if (x->type == FocusOut && (mode == NotifyGrab || mode == NotifyWhileGrabbed)) {
     return KeyboardGrab::TakenAway;
   }
-  if (x.type == FocusIn && mode == NotifyUngrab) return KeyboardGrab::GivenBack;
+  if (x->type == FocusIn && mode == NotifyUngrab) return KeyboardGrab::GivenBack;
   return KeyboardGrab::Unchanged;
 }
 
@@ -179,20 +170,14 @@ void X11Desktop::ExpectWindowLoss() {
 
 void X11Desktop::WatchForLoss(SDL_Window* window) {
   lost = false;
-  watched = {};
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!window || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE) return;
-  if (info.subsystem == SDL_SYSWM_X11) watched = info.info.x11.window;
+  watched = OnX11(window).window;
 }
 
 void X11Desktop::NoteWindowEvent(const SDL_Event& event) {
-  if (event.type != SDL_SYSWMEVENT || !event.syswm.msg ||
-      event.syswm.msg->subsystem != SDL_SYSWM_X11) {
-    return;
+  const XEvent* x = X11Event(event);
+  if (x && x->type == DestroyNotify && watched != 0 && x->xdestroywindow.window == watched) {
+    lost = true;
   }
-  const XEvent& x = event.syswm.msg->msg.x11.event;
-  if (x.type == DestroyNotify && watched != 0 && x.xdestroywindow.window == watched) lost = true;
 }
 
 }  // namespace
