@@ -1,5 +1,5 @@
+#include <SDL.h>
 #include <gtest/gtest.h>
-
 
 #include "platform/virtual_keys.h"
 #include "support/game_fixture.h"
@@ -15,9 +15,11 @@ using sprites_u::HeroTileY;
 
 TEST_F(GameTest, OpensWithItsStoredSettings) {
   main_f::TMainForm& form = Form();
-  EXPECT_EQ(form.Caption(), "MainForm");
-  EXPECT_EQ(form.Left(), 380);
-  EXPECT_EQ(form.Top(), 179);
+  EXPECT_STREQ(SDL_GetWindowTitle(form.Window()), "MainForm");
+  int left = 0, top = 0;
+  SDL_GetWindowPosition(form.Window(), &left, &top);
+  EXPECT_EQ(left, 380);
+  EXPECT_EQ(top, 179);
   EXPECT_EQ(form.Width(), 483);
   EXPECT_EQ(form.Height(), 291);
   EXPECT_EQ(form.ClientWidth(), 475) << "no frame is reported headless: the stored design's 8 x 27";

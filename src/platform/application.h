@@ -22,7 +22,7 @@ class TApplication : public TObject {
   ~TApplication() override;
 
   // Throws EPlatformError when there is no display to open a window on. Creating the first
-  // window throws it too when the system offers only an invisible off-screen driver nobody asked for.
+  // window throws it too when the system offers only an invisible driver nobody asked for.
   void Initialize();
   // Before Initialize: SDL's dummy video driver, which draws only into memory, whatever the
   // environment names. For tools that must never need a display.

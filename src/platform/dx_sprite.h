@@ -15,12 +15,9 @@ class TSprite;
 
 // The one owner of the sprites created on it: holds them in creation order until each is freed,
 // and frees those left, newest first, when it is destroyed.
-class TSpriteEngine {
+class TSpriteEngine : public TObject {
  public:
-  TSpriteEngine() = default;
-  ~TSpriteEngine();
-  TSpriteEngine(const TSpriteEngine&) = delete;
-  TSpriteEngine& operator=(const TSpriteEngine&) = delete;
+  ~TSpriteEngine() override;
 
   // A new sprite registered with this container, which frees it.
   template <class Sprite, class... Arguments>
@@ -106,7 +103,6 @@ class TImageSprite : public TSprite {
   void Move(int count) override;
 
   int CurrentPattern() const;
-  TPictureCollectionItem* Image() const { return image_; }
   // Takes the picture and the sprite's size from its pattern size.
   void SetImage(TPictureCollectionItem* image);
 

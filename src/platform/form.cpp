@@ -29,6 +29,18 @@ long FewColoursShown(SDL_Window* window) {
   return 1L << bits;
 }
 
+// The virtual key code of a key, as the game's handlers receive it; 0 for every other key,
+// which the game reads only as a key released.
+std::uint16_t VirtualKeyCode(const SDL_Keysym& key) {
+  switch (key.scancode) {
+    case SDL_SCANCODE_RIGHT: return VK_RIGHT;
+    case SDL_SCANCODE_LEFT: return VK_LEFT;
+    case SDL_SCANCODE_UP: return VK_UP;
+    case SDL_SCANCODE_DOWN: return VK_DOWN;
+    default: return 0;
+  }
+}
+
 TMouseButton ButtonFromSdl(Uint8 button) {
   switch (button) {
     case SDL_BUTTON_RIGHT: return TMouseButton::mbRight;
@@ -69,7 +81,7 @@ TForm::TForm(TApplication& application) : application_(application) {
   if (const long colours = FewColoursShown(window_)) {
     SDL_DestroyWindow(window_);
     throw EPlatformError("the display shows only " + std::to_string(colours) +
-                     " colours; the game needs 15-bit colour or more");
+                         " colours; the game needs 15-bit colour or more");
   }
   application_.Register(this);
 }
@@ -79,11 +91,7 @@ TForm::~TForm() {
   if (window_) SDL_DestroyWindow(window_);
 }
 
-void TForm::SetPosition(int left, int top) {
-  left_ = left;
-  top_ = top;
-  SDL_SetWindowPosition(window_, left, top);
-}
+void TForm::SetPosition(int left, int top) { SDL_SetWindowPosition(window_, left, top); }
 
 void TForm::SetWidth(int width) {
   width_ = width;
@@ -95,10 +103,7 @@ void TForm::SetHeight(int height) {
   ApplyOuterSize();
 }
 
-void TForm::SetCaption(std::string caption) {
-  caption_ = std::move(caption);
-  SDL_SetWindowTitle(window_, caption_.c_str());
-}
+void TForm::SetCaption(const std::string& caption) { SDL_SetWindowTitle(window_, caption.c_str()); }
 
 void TForm::SetIcon(std::span<const std::byte> bmp) {
   SDL_RWops* bytes = SDL_RWFromConstMem(bmp.data(), static_cast<int>(bmp.size()));
@@ -108,21 +113,17 @@ void TForm::SetIcon(std::span<const std::byte> bmp) {
   SDL_FreeSurface(icon);
 }
 
-void TForm::FrameSize(int& across, int& down) const {
+std::pair<int, int> TForm::FrameSize() const {
   int top = 0, left = 0, bottom = 0, right = 0;
   if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0 &&
       top + left + bottom + right > 0) {
-    across = left + right;
-    down = top + bottom;
-  } else {
-    across = DefaultFrameAcross;
-    down = DefaultFrameDown;
+    return {left + right, top + bottom};
   }
+  return {DefaultFrameAcross, DefaultFrameDown};
 }
 
 void TForm::ApplyOuterSize() {
-  int across = 0, down = 0;
-  FrameSize(across, down);
+  const auto [across, down] = FrameSize();
   const int clientWidth = std::max(0, width_ - across);
   const int clientHeight = std::max(0, height_ - down);
   if (clientWidth > 0 && clientHeight > 0) SDL_SetWindowSize(window_, clientWidth, clientHeight);
@@ -139,8 +140,7 @@ void TForm::ResizeClient(int width, int height) {
 void TForm::Show() {
   SDL_ShowWindow(window_);
   // The frame is known only once the window is on the screen.
-  int across = 0, down = 0;
-  FrameSize(across, down);
+  const auto [across, down] = FrameSize();
   if (across != DefaultFrameAcross || down != DefaultFrameDown) ApplyOuterSize();
 }
 
@@ -170,26 +170,22 @@ void TForm::KeyUp(std::uint16_t key, TShiftState shift) {
   if (key != 0 && !controls_.empty()) controls_.front()->KeyUp(key, shift);
 }
 
-// Each KeyUp takes its key out of keysDown_: the loops go over a copy.
-void TForm::ReleaseKeys() {
-  const std::vector<std::uint16_t> held = keysDown_;
-  for (const std::uint16_t key : held) KeyUp(key, 0);
-}
-
-void TForm::ReleaseKeysLetGoUnseen() {
-  if (keysDown_.empty()) return;
+// Each KeyUp takes its key out of keysDown_: the loop goes over a copy.
+void TForm::ReleaseKeys(bool onlyThoseLetGo) {
   const std::vector<std::uint16_t> held = keysDown_;
   for (const std::uint16_t key : held) {
-    if (!ThisTarget().KeyStillDown(key)) KeyUp(key, 0);
+    if (!onlyThoseLetGo || !ThisTarget().KeyStillDown(key)) KeyUp(key, 0);
   }
 }
+
+void TForm::ReleaseKeysLetGoUnseen() { ReleaseKeys(true); }
 
 void TForm::Deactivate() {
   if (OnDeactivate) OnDeactivate(this);
 }
 
 void TForm::FocusLost() {
-  ReleaseKeys();
+  ReleaseKeys(false);
   application_.SetActive(false);
   Deactivate();
 }
@@ -240,17 +236,12 @@ void TForm::HandleWindowEvent(const SDL_Event& event) {
       if (ClampToDisplays(clientWidth, clientHeight)) {
         SDL_SetWindowSize(window_, clientWidth, clientHeight);
       }
-      int across = 0, down = 0;
-      FrameSize(across, down);
+      const auto [across, down] = FrameSize();
       width_ = clientWidth + across;
       height_ = clientHeight + down;
       ResizeClient(clientWidth, clientHeight);
       break;
     }
-    case SDL_WINDOWEVENT_MOVED:
-      left_ = event.window.data1;
-      top_ = event.window.data2;
-      break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
       FocusGained();
       break;
@@ -264,8 +255,7 @@ void TForm::HandleWindowEvent(const SDL_Event& event) {
     case SDL_WINDOWEVENT_MAXIMIZED:
       minimized_ = false;
       // A window back from being minimized may have lost its picture.
-      for (TControl* control : controls_) control->Repaint();
-      break;
+      [[fallthrough]];
     case SDL_WINDOWEVENT_EXPOSED:
       for (TControl* control : controls_) control->Repaint();
       break;

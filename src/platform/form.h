@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "object.h"
@@ -23,8 +24,6 @@ class TForm : public TObject {
 
   TApplication& Application() const { return application_; }
 
-  int Left() const { return left_; }
-  int Top() const { return top_; }
   void SetPosition(int left, int top);
   // Outer size, frame and caption included.
   int Width() const { return width_; }
@@ -34,8 +33,7 @@ class TForm : public TObject {
   int ClientWidth() const { return clientWidth_; }
   int ClientHeight() const { return clientHeight_; }
 
-  const std::string& Caption() const { return caption_; }
-  void SetCaption(std::string caption);
+  void SetCaption(const std::string& caption);
   // The picture the system shows for the window: a BMP, 32-bit with alpha or opaque.
   void SetIcon(std::span<const std::byte> bmp);
 
@@ -80,16 +78,15 @@ class TForm : public TObject {
   // The keyboard came back: keys let go meanwhile are delivered as up, and the application is
   // active.
   void FocusGained();
-  void ReleaseKeys();
+  // Delivers as up every key delivered as down, or only those the system no longer holds down.
+  void ReleaseKeys(bool onlyThoseLetGo);
   void HandleMouseEvent(const SDL_Event& event);
-  void FrameSize(int& across, int& down) const;
+  // The window's frame: across (left and right together), then down (top and bottom).
+  std::pair<int, int> FrameSize() const;
   void ApplyOuterSize();
 
   TApplication& application_;
   SDL_Window* window_ = nullptr;
-  std::string caption_;
-  int left_ = 0;
-  int top_ = 0;
   int width_ = 0;
   int height_ = 0;
   int clientWidth_ = 0;

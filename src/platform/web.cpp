@@ -58,20 +58,6 @@ EM_JS(void, WatchCanvasSize, (), {
       .observe(Module['canvas'], {attributes : true, attributeFilter : [ 'width', 'height' ]});
 });
 
-}  // namespace
-
-extern "C" EMSCRIPTEN_KEEPALIVE void KelmoranCanvasWiped() {
-  const TForm* form = Loop.application->MainForm();
-  if (form == nullptr || form->Window() == nullptr) return;
-  SDL_Event exposed{};
-  exposed.type = SDL_WINDOWEVENT;
-  exposed.window.event = SDL_WINDOWEVENT_EXPOSED;
-  exposed.window.windowID = SDL_GetWindowID(form->Window());
-  SDL_PushEvent(&exposed);
-}
-
-namespace {
-
 // In the browser the program must hand control back to the page: the application's turns run
 // from the page's own event loop, sleeping until the next timer is due or an event arrives.
 class Browser final : public Target {
@@ -92,6 +78,16 @@ void Browser::HandLoopToHost(TApplication& application) {
 }
 
 }  // namespace
+
+extern "C" EMSCRIPTEN_KEEPALIVE void KelmoranCanvasWiped() {
+  const TForm* form = Loop.application->MainForm();
+  if (form == nullptr || form->Window() == nullptr) return;
+  SDL_Event exposed{};
+  exposed.type = SDL_WINDOWEVENT;
+  exposed.window.event = SDL_WINDOWEVENT_EXPOSED;
+  exposed.window.windowID = SDL_GetWindowID(form->Window());
+  SDL_PushEvent(&exposed);
+}
 
 Target& ThisTarget() {
   static Browser target;
