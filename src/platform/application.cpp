@@ -115,11 +115,10 @@ void TApplication::AddTimer(TDXTimer* timer) { timers_.push_back(timer); }
 
 void TApplication::RemoveTimer(TDXTimer* timer) { std::erase(timers_, timer); }
 
-bool TApplication::Idle() {
+void TApplication::Idle() {
   bool fired = false;
   for (std::size_t i = 0; i < timers_.size(); ++i) fired = timers_[i]->Idle() || fired;
   if (fired) lastMessageStands_ = false;
-  return fired;
 }
 
 int TApplication::MillisecondsUntilNextTimer() const {
@@ -133,10 +132,7 @@ int TApplication::MillisecondsUntilNextTimer() const {
 
 void TApplication::Dispatch(const SDL_Event& event) {
   ThisTarget().NoteWindowEvent(event);
-  if (event.type == SDL_QUIT) {
-    Terminate();
-    return;
-  }
+  if (event.type == SDL_QUIT) Terminate();
   for (TForm* form : forms_) form->HandleEvent(event);
 }
 

@@ -2,7 +2,6 @@
 
 #include <memory>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "object.h"
@@ -63,8 +62,7 @@ class TApplication : public TObject {
   int MessagesReported() const { return messagesReported_; }
 
   // Runs the frame timers that are due; the event loop calls it whenever no event is waiting.
-  // True when one fired and none failed.
-  bool Idle();
+  void Idle();
   // Milliseconds until the next timer is due, or -1 when none is running.
   int MillisecondsUntilNextTimer() const;
 

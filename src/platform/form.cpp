@@ -22,9 +22,8 @@ constexpr int FewestBitsNeeded = 15;
 // How many colours the display the window is on shows at once, when it is fewer than the
 // pictures need; 0 when it shows enough or cannot tell.
 long FewColoursShown(SDL_Window* window) {
-  const Uint32 format = SDL_GetWindowPixelFormat(window);
-  int bits = format == SDL_PIXELFORMAT_UNKNOWN ? 0 : static_cast<int>(SDL_BITSPERPIXEL(format));
-  if (const int depth = ThisTarget().ScreenDepth(window); depth > 0) bits = depth;
+  int bits = ThisTarget().ScreenDepth(window);
+  if (bits <= 0) bits = static_cast<int>(SDL_BITSPERPIXEL(SDL_GetWindowPixelFormat(window)));
   if (bits <= 0 || bits >= FewestBitsNeeded) return 0;
   return 1L << bits;
 }
@@ -202,14 +201,10 @@ void TForm::HandleEvent(const SDL_Event& event) {
       if (event.window.windowID == id) HandleWindowEvent(event);
       break;
     case SDL_KEYDOWN:
-      if (event.key.windowID == id) {
-        KeyDown(VirtualKeyCode(event.key.keysym), 0);
-      }
+      if (event.key.windowID == id) KeyDown(VirtualKeyCode(event.key.keysym), 0);
       break;
     case SDL_KEYUP:
-      if (event.key.windowID == id) {
-        KeyUp(VirtualKeyCode(event.key.keysym), 0);
-      }
+      if (event.key.windowID == id) KeyUp(VirtualKeyCode(event.key.keysym), 0);
       break;
     case SDL_MOUSEMOTION:
     case SDL_MOUSEBUTTONDOWN:

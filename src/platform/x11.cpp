@@ -65,7 +65,7 @@ bool Unset(const char* name) {
 }
 
 // The Linux desktop, with SDL able to show the window on X11 as well as on Wayland: what
-// follows the first two applies only where it did choose X11.
+// follows the first three applies only where it did choose X11.
 class X11Desktop final : public Target {
  public:
   bool NoDisplayNamed() const override;
