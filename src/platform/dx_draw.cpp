@@ -16,30 +16,42 @@ int TDirectDrawSurface::Width() const { return surface_ ? surface_->w : 0; }
 
 int TDirectDrawSurface::Height() const { return surface_ ? surface_->h : 0; }
 
-// A fill of equal bytes, as the game's black, is a memset per row: SDL_FillRect's stores bypass
-// the cache, and the tiles drawn next over nearly every pixel would fetch each line back.
 void TDirectDrawSurface::Fill(std::uint32_t color) {
-  if (!surface_) return;
-  const SDL_Rect& clip = surface_->clip_rect;
-  if ((color & 0xFF) * 0x01010101u != color) {
-    SDL_FillRect(surface_, nullptr, color);
-    return;
-  }
-  auto* row = static_cast<std::uint8_t*>(surface_->pixels) + clip.y * surface_->pitch + clip.x * 4;
-  for (int y = 0; y < clip.h; ++y, row += surface_->pitch) {
-    std::memset(row, static_cast<int>(color & 0xFF), static_cast<std::size_t>(clip.w) * 4);
-  }
+  if (surface_) steps_.Fill(color);
+}
+
+void TDirectDrawSurface::DrawPicture(SDL_Surface& picture, const SDL_Rect& source, int x, int y) {
+  if (surface_) steps_.Picture(picture, source.x, source.y, source.w, source.h, x, y);
+}
+
+void TDirectDrawSurface::DrawText(const TBitmapFace& face, TColor fore, TColor back, int x, int y,
+                                  std::string_view text) {
+  if (surface_) steps_.Text(face, fore, back, x, y, text);
+}
+
+SDL_Surface* TDirectDrawSurface::Picture() const {
+  if (surface_ && steps_.DrawOn(*surface_)) ++pictureNumber_;
+  return surface_;
+}
+
+SDL_Surface* TDirectDrawSurface::Handle() {
+  Picture();
+  steps_.Forget();
+  ++pictureNumber_;
+  return surface_;
 }
 
 std::uint32_t TDirectDrawSurface::Pixel(int x, int y) const {
-  if (!surface_ || x < 0 || y < 0 || x >= surface_->w || y >= surface_->h) return 0;
-  const auto* row = static_cast<const std::uint8_t*>(surface_->pixels) +
-                    static_cast<std::ptrdiff_t>(y) * surface_->pitch;
+  const SDL_Surface* picture = Picture();
+  if (!picture || x < 0 || y < 0 || x >= picture->w || y >= picture->h) return 0;
+  const auto* row = static_cast<const std::uint8_t*>(picture->pixels) +
+                    static_cast<std::ptrdiff_t>(y) * picture->pitch;
   return reinterpret_cast<const std::uint32_t*>(row)[x] & 0xFFFFFF;
 }
 
 void TDirectDrawSurface::SaveToBmp(const std::string& path) const {
-  if (!surface_ || SDL_SaveBMP(surface_, path.c_str()) != 0) {
+  SDL_Surface* picture = Picture();
+  if (!picture || SDL_SaveBMP(picture, path.c_str()) != 0) {
     throw EPlatformError("cannot save '" + path + "': " + SDL_GetError());
   }
 }
@@ -58,6 +70,8 @@ void TDirectDrawSurface::Recreate(int width, int height) {
   if (!fresh) throw EPlatformError(std::string("cannot create the back surface: ") + SDL_GetError());
   SDL_FreeSurface(surface_);
   surface_ = fresh;
+  steps_.Forget();
+  ++pictureNumber_;
 }
 
 TDXDraw::TDXDraw(TForm& owner) : TControl(owner) {}
@@ -120,10 +134,7 @@ void TDXDraw::Resized() {
   }
 }
 
-void TDXDraw::RecreateSurface() {
-  surface_.Recreate(Width(), Height());
-  shownFrame_.Forget();
-}
+void TDXDraw::RecreateSurface() { surface_.Recreate(Width(), Height()); }
 
 void TDXDraw::Flip() {
   if (!CanDraw()) return;
@@ -133,15 +144,17 @@ void TDXDraw::Flip() {
     lost_ = true;
     return;
   }
-  SDL_Surface* back = surface_.Handle();
+  SDL_Surface* back = surface_.Picture();
+  const Shown now{surface_.PictureNumber(), target, target->w, target->h};
+  if (now == shown_) return;
+  shown_ = now;
   SDL_Rect place{(target->w - back->w) / 2, (target->h - back->h) / 2, back->w, back->h};
-  if (!shownFrame_.Record(*back, *target, place)) return;
   SDL_BlitSurface(back, nullptr, target, &place);
   SDL_UpdateWindowSurface(window);
 }
 
 void TDXDraw::Repaint() {
-  shownFrame_.Forget();
+  shown_ = Shown{};
   Flip();
 }
 

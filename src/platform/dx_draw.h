@@ -3,17 +3,20 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "canvas.h"
 #include "control.h"
-#include "shown_frame.h"
+#include "drawing_steps.h"
 
 struct SDL_Surface;
+struct SDL_Rect;
 
 namespace platform {
 
-// The 32-bit back surface that the game draws on.
+// The 32-bit back surface that the game draws on. What is drawn is kept as steps and drawn
+// when the pixels are read or shown, so that a frame like the last costs no drawing.
 class TDirectDrawSurface {
  public:
   TDirectDrawSurface() = default;
@@ -25,6 +28,11 @@ class TDirectDrawSurface {
   int Height() const;
   // Fills the clip rectangle.
   void Fill(std::uint32_t color);
+  // Part of a picture of the surface's format, copied with its colour key and clipped.
+  void DrawPicture(SDL_Surface& picture, const SDL_Rect& source, int x, int y);
+  // Text on an opaque box, colours as 0x00BBGGRR.
+  void DrawText(const TBitmapFace& face, TColor fore, TColor back, int x, int y,
+                std::string_view text);
   // 0x00RRGGBB of one pixel, 0 outside the surface.
   std::uint32_t Pixel(int x, int y) const;
   void SaveToBmp(const std::string& path) const;
@@ -36,12 +44,18 @@ class TDirectDrawSurface {
 
   // Replaces the pixels by a black surface of this size.
   void Recreate(int width, int height);
-  // The pixels, to draw on or read with SDL.
-  SDL_Surface* Handle() const { return surface_; }
+  // The pixels with everything drawn so far, to read or show; nullptr before Recreate.
+  SDL_Surface* Picture() const;
+  // Changes whenever the pixels Picture gives may have changed.
+  std::uint64_t PictureNumber() const { return pictureNumber_; }
+  // The pixels with everything drawn so far, to write on directly with SDL.
+  SDL_Surface* Handle();
 
  private:
   SDL_Surface* surface_ = nullptr;
   std::unique_ptr<TCanvas> canvas_;
+  mutable DrawingSteps steps_;
+  mutable std::uint64_t pictureNumber_ = 1;
 };
 
 class TDXDraw;
@@ -78,8 +92,8 @@ class TDXDraw : public TControl {
   bool Initialized() const { return initialized_; }
   // Whether the back surface may be drawn on now; lost surfaces are restored first.
   bool CanDraw();
-  // Shows the back surface in the window, unscaled and centred, unless the window shows just
-  // that picture already.
+  // Shows the back surface in the window, unscaled and centred, unless the window shows its
+  // picture already.
   void Flip();
   // The system took the surfaces away; the next CanDraw restores them.
   void LoseSurfaces() { lost_ = true; }
@@ -98,8 +112,18 @@ class TDXDraw : public TControl {
   void SetUpLinks();
   void RecreateSurface();
 
+  // What the window shows: a picture of the back surface, in a window surface of a size. A
+  // window that lost its picture shows none.
+  struct Shown {
+    std::uint64_t picture = 0;
+    const SDL_Surface* window = nullptr;
+    int width = 0;
+    int height = 0;
+    bool operator==(const Shown&) const = default;
+  };
+
   TDirectDrawSurface surface_;
-  ShownFrame shownFrame_;
+  Shown shown_;
   std::vector<SurfaceLink*> links_;
   bool initialized_ = false;
   bool lost_ = false;
