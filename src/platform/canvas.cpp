@@ -181,7 +181,7 @@ TSize TCanvas::TextExtent(std::string_view text) {
 }
 
 void TCanvas::TextOut(int x, int y, std::string_view text) {
-  if (!text.empty()) surface_.DrawText(FaceFor(Font), Font.Color, Brush.Color, x, y, text);
+  if (!text.empty()) surface_.Steps().Text(FaceFor(Font), Font.Color, Brush.Color, x, y, text);
 }
 
 // Text is laid out from the bitmap face and written through the 256 shades from the back colour

@@ -28,31 +28,18 @@ void FillClip(SDL_Surface& target, std::uint32_t pixel) {
 }  // namespace
 
 void DrawingSteps::Fill(std::uint32_t pixel) {
-  pending_.push_back(Step{.kind = Kind::Fill, .fore = pixel});
+  pending_.push_back({.kind = Kind::Fill, .fore = pixel});
 }
 
-void DrawingSteps::Picture(SDL_Surface& picture, int sourceX, int sourceY, int width, int height,
-                           int x, int y) {
-  pending_.push_back(Step{.kind = Kind::Picture,
-                          .picture = &picture,
-                          .sourceX = sourceX,
-                          .sourceY = sourceY,
-                          .width = width,
-                          .height = height,
-                          .x = x,
-                          .y = y});
+void DrawingSteps::Picture(SDL_Surface& picture, const SDL_Rect& source, int x, int y) {
+  pending_.push_back(
+      {Kind::Picture, &picture, nullptr, source.x, source.y, source.w, source.h, x, y});
 }
 
 void DrawingSteps::Text(const TBitmapFace& face, std::uint32_t fore, std::uint32_t back, int x,
                         int y, std::string_view text) {
-  pending_.push_back(Step{.kind = Kind::Text,
-                          .face = &face,
-                          .x = x,
-                          .y = y,
-                          .fore = fore,
-                          .back = back,
-                          .textStart = pendingText_.size(),
-                          .textLength = text.size()});
+  pending_.push_back({Kind::Text, nullptr, &face, 0, 0, 0, 0, x, y, fore, back,
+                      pendingText_.size(), text.size()});
   pendingText_ += text;
 }
 

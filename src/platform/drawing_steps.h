@@ -7,6 +7,7 @@
 #include <vector>
 
 struct SDL_Surface;
+struct SDL_Rect;
 
 namespace platform {
 
@@ -20,7 +21,7 @@ class DrawingSteps {
   // The whole of the surface's clip rectangle, in a pixel of the surface's format.
   void Fill(std::uint32_t pixel);
   // Part of a picture of the surface's format, copied with its colour key and clipped.
-  void Picture(SDL_Surface& picture, int sourceX, int sourceY, int width, int height, int x, int y);
+  void Picture(SDL_Surface& picture, const SDL_Rect& source, int x, int y);
   // Text on an opaque box, colours as 0x00BBGGRR.
   void Text(const TBitmapFace& face, std::uint32_t fore, std::uint32_t back, int x, int y,
             std::string_view text);

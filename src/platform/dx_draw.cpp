@@ -20,15 +20,6 @@ void TDirectDrawSurface::Fill(std::uint32_t color) {
   if (surface_) steps_.Fill(color);
 }
 
-void TDirectDrawSurface::DrawPicture(SDL_Surface& picture, const SDL_Rect& source, int x, int y) {
-  if (surface_) steps_.Picture(picture, source.x, source.y, source.w, source.h, x, y);
-}
-
-void TDirectDrawSurface::DrawText(const TBitmapFace& face, TColor fore, TColor back, int x, int y,
-                                  std::string_view text) {
-  if (surface_) steps_.Text(face, fore, back, x, y, text);
-}
-
 SDL_Surface* TDirectDrawSurface::Picture() const {
   if (surface_ && steps_.DrawOn(*surface_)) ++pictureNumber_;
   return surface_;

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "canvas.h"
@@ -11,7 +10,6 @@
 #include "drawing_steps.h"
 
 struct SDL_Surface;
-struct SDL_Rect;
 
 namespace platform {
 
@@ -28,11 +26,6 @@ class TDirectDrawSurface {
   int Height() const;
   // Fills the clip rectangle.
   void Fill(std::uint32_t color);
-  // Part of a picture of the surface's format, copied with its colour key and clipped.
-  void DrawPicture(SDL_Surface& picture, const SDL_Rect& source, int x, int y);
-  // Text on an opaque box, colours as 0x00BBGGRR.
-  void DrawText(const TBitmapFace& face, TColor fore, TColor back, int x, int y,
-                std::string_view text);
   // 0x00RRGGBB of one pixel, 0 outside the surface.
   std::uint32_t Pixel(int x, int y) const;
   void SaveToBmp(const std::string& path) const;
@@ -50,6 +43,8 @@ class TDirectDrawSurface {
   std::uint64_t PictureNumber() const { return pictureNumber_; }
   // The pixels with everything drawn so far, to write on directly with SDL.
   SDL_Surface* Handle();
+  // Where pictures and text are drawn.
+  DrawingSteps& Steps() { return steps_; }
 
  private:
   SDL_Surface* surface_ = nullptr;

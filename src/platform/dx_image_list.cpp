@@ -66,7 +66,7 @@ void TPictureCollectionItem::Draw(TDirectDrawSurface& dest, int x, int y, int pa
       std::int64_t{y} + source.h <= 0) {
     return;
   }
-  dest.DrawPicture(*converted_, source, x, y);
+  dest.Steps().Picture(*converted_, source, x, y);
 }
 
 TDXImageList::TDXImageList(TDXDraw& draw) { draw.AddLink(this); }
