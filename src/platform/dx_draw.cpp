@@ -125,7 +125,10 @@ void TDXDraw::Resized() {
   }
 }
 
-void TDXDraw::RecreateSurface() { surface_.Recreate(Width(), Height()); }
+void TDXDraw::RecreateSurface() {
+  surface_.Recreate(Width(), Height());
+  shownFrame_.Forget();
+}
 
 void TDXDraw::Flip() {
   if (!CanDraw()) return;
@@ -136,16 +139,14 @@ void TDXDraw::Flip() {
     return;
   }
   SDL_Surface* back = surface_.Picture();
-  const Shown now{surface_.PictureNumber(), target, target->w, target->h};
-  if (now == shown_) return;
-  shown_ = now;
   SDL_Rect place{(target->w - back->w) / 2, (target->h - back->h) / 2, back->w, back->h};
+  if (!shownFrame_.Record(*back, surface_.PictureNumber(), *target, place)) return;
   SDL_BlitSurface(back, nullptr, target, &place);
   SDL_UpdateWindowSurface(window);
 }
 
 void TDXDraw::Repaint() {
-  shown_ = Shown{};
+  shownFrame_.Forget();
   Flip();
 }
 

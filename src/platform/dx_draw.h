@@ -8,6 +8,7 @@
 #include "canvas.h"
 #include "control.h"
 #include "drawing_steps.h"
+#include "shown_frame.h"
 
 struct SDL_Surface;
 
@@ -87,8 +88,8 @@ class TDXDraw : public TControl {
   bool Initialized() const { return initialized_; }
   // Whether the back surface may be drawn on now; lost surfaces are restored first.
   bool CanDraw();
-  // Shows the back surface in the window, unscaled and centred, unless the window shows its
-  // picture already.
+  // Shows the back surface in the window, unscaled and centred, unless the window shows just
+  // that picture already.
   void Flip();
   // The system took the surfaces away; the next CanDraw restores them.
   void LoseSurfaces() { lost_ = true; }
@@ -107,18 +108,8 @@ class TDXDraw : public TControl {
   void SetUpLinks();
   void RecreateSurface();
 
-  // What the window shows: a picture of the back surface, in a window surface of a size. A
-  // window that lost its picture shows none.
-  struct Shown {
-    std::uint64_t picture = 0;
-    const SDL_Surface* window = nullptr;
-    int width = 0;
-    int height = 0;
-    bool operator==(const Shown&) const = default;
-  };
-
   TDirectDrawSurface surface_;
-  Shown shown_;
+  ShownFrame shownFrame_;
   std::vector<SurfaceLink*> links_;
   bool initialized_ = false;
   bool lost_ = false;
