@@ -1,5 +1,6 @@
 // A frame is shown again only when the window does not show it, in whatever format the window
-// has, or the window lost its picture.
+// has, or the window lost its picture. A frame whose pixels may have changed comes with a new
+// picture number.
 #include "platform/shown_frame.h"
 
 #include <SDL.h>
@@ -58,41 +59,48 @@ TEST_F(ShownFrameTest, OnlyAFrameTheWindowDoesNotShowIsShown) {
   struct TStep {
     const char* What;
     std::function<void()> Change;
+    bool NewPicture;
     bool Shown;
   };
   const TStep steps[] = {
-      {"the first frame", nothing, true},
-      {"the same pixels", nothing, false},
-      {"only the padding past each row", [&] { ++Padding(0), ++Padding(Height - 1); }, false},
-      {"the first pixel", [&] { ++Byte(0, 0); }, true},
-      {"then nothing", nothing, false},
-      {"the last pixel", [&] { ++Byte(Width - 1, Height - 1); }, true},
-      {"the window's pixels drawn over", [&] { SDL_FillRect(target, nullptr, 0); }, true},
-      {"after the window lost its picture", [&] { shown.Forget(); }, true},
-      {"another window surface", [&] { target = replaced; }, true},
-      {"then nothing", nothing, false},
-      {"the window surface of another size", [&] { target->w = 19; }, true},
-      {"back to its size", [&] { target->w = 20; }, true},
-      {"placed elsewhere in the window", [&] { place.x = 4, place.y = 2; }, true},
-      {"then nothing", nothing, false},
-      {"placed partly outside the window", [&] { place.x = 17; }, true},
-      {"then nothing, though partly outside", nothing, true},
-      {"a window of another format", [&] { target = other, place.x = 0; }, true},
-      {"then nothing, though another format", nothing, false},
-      {"the first pixel, in another format", [&] { ++Byte(0, 0); }, true},
-      {"the last pixel's other colour, in another format", [&] { ++Byte(Width - 1, Height - 1, 2); }, true},
-      {"the first pixel back as it was, in another format", [&] { --Byte(0, 0); }, true},
-      {"only the padding, in another format", [&] { ++Padding(1); }, false},
-      {"placed elsewhere, in another format", [&] { place.x = 3; }, true},
-      {"then nothing, in another format", nothing, false},
-      {"after the window lost its picture, in another format", [&] { shown.Forget(); }, true},
-      {"back to the window's format", [&] { target = window, place.x = 0; }, true},
-      {"then nothing, back in the window's format", nothing, false},
+      {"the first frame", nothing, true, true},
+      {"the same pixels", nothing, false, false},
+      {"only the padding past each row", [&] { ++Padding(0), ++Padding(Height - 1); }, true, false},
+      {"the first pixel", [&] { ++Byte(0, 0); }, true, true},
+      {"then nothing", nothing, false, false},
+      {"a new picture of the same pixels", nothing, true, false},
+      {"the last pixel", [&] { ++Byte(Width - 1, Height - 1); }, true, true},
+      {"the window's pixels drawn over", [&] { SDL_FillRect(target, nullptr, 0); }, true, true},
+      {"after the window lost its picture", [&] { shown.Forget(); }, false, true},
+      {"another window surface", [&] { target = replaced; }, false, true},
+      {"then nothing", nothing, false, false},
+      {"the window surface of another size", [&] { target->w = 19; }, false, true},
+      {"back to its size", [&] { target->w = 20; }, false, true},
+      {"placed elsewhere in the window", [&] { place.x = 4, place.y = 2; }, false, true},
+      {"then nothing", nothing, false, false},
+      {"placed partly outside the window", [&] { place.x = 17; }, false, true},
+      {"then the same picture, partly outside", nothing, false, false},
+      {"a new picture of the same pixels, partly outside", nothing, true, true},
+      {"a window of another format", [&] { target = other, place.x = 0; }, false, true},
+      {"then nothing, though another format", nothing, false, false},
+      {"the first pixel, in another format", [&] { ++Byte(0, 0); }, true, true},
+      {"the last pixel's other colour, in another format",
+       [&] { ++Byte(Width - 1, Height - 1, 2); }, true, true},
+      {"the first pixel back as it was, in another format", [&] { --Byte(0, 0); }, true, true},
+      {"only the padding, in another format", [&] { ++Padding(1); }, true, false},
+      {"placed elsewhere, in another format", [&] { place.x = 3; }, false, true},
+      {"then nothing, in another format", nothing, false, false},
+      {"after the window lost its picture, in another format", [&] { shown.Forget(); }, false,
+       true},
+      {"back to the window's format", [&] { target = window, place.x = 0; }, false, true},
+      {"then nothing, back in the window's format", nothing, false, false},
   };
+  std::uint64_t picture = 0;
   for (const TStep& step : steps) {
     SCOPED_TRACE(step.What);
     step.Change();
-    const bool isNew = shown.Record(*frame_, *target, place);
+    if (step.NewPicture) ++picture;
+    const bool isNew = shown.Record(*frame_, picture, *target, place);
     EXPECT_EQ(isNew, step.Shown);
     SDL_Rect at = place;
     if (isNew) {

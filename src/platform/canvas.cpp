@@ -154,20 +154,20 @@ std::array<std::uint32_t, 256> Shades(TColor fore, TColor back) {
 }
 
 // The line's coverage written as shades into the back surface, clipped as a blit is.
-void WriteShades(SDL_Surface* target, int x, int y, const TextLine& line,
+void WriteShades(SDL_Surface& target, int x, int y, const TextLine& line,
                  const std::vector<std::uint8_t>& coverage,
                  const std::array<std::uint32_t, 256>& shades) {
   const int width = line.Width;
   int fromX = 0, fromY = 0, across = width, down = line.Height;
-  const SDL_Rect& clip = target->clip_rect;
+  const SDL_Rect& clip = target.clip_rect;
   if (x < clip.x) fromX = clip.x - x, across -= fromX, x = clip.x;
   if (y < clip.y) fromY = clip.y - y, down -= fromY, y = clip.y;
   across = std::min(across, clip.x + clip.w - x);
   down = std::min(down, clip.y + clip.h - y);
   for (int v = 0; v < down; ++v) {
     const std::uint8_t* in = &coverage[static_cast<std::size_t>((fromY + v) * width + fromX)];
-    auto* out = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(target->pixels) +
-                                                 (y + v) * target->pitch) +
+    auto* out = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(target.pixels) +
+                                                 (y + v) * target.pitch) +
                 x;
     for (int u = 0; u < across; ++u) out[u] = shades[in[u]];
   }
@@ -180,14 +180,17 @@ TSize TCanvas::TextExtent(std::string_view text) {
   return TSize{line.Width, line.Height};
 }
 
-// Text is laid out from the font's bitmap face and written through the 256 shades from the
-// brush colour to the font colour.
 void TCanvas::TextOut(int x, int y, std::string_view text) {
-  if (text.empty() || !surface_.Handle()) return;
-  const TBitmapFace& face = FaceFor(Font);
+  if (!text.empty()) surface_.Steps().Text(FaceFor(Font), Font.Color, Brush.Color, x, y, text);
+}
+
+// Text is laid out from the bitmap face and written through the 256 shades from the back colour
+// to the fore colour.
+void WriteText(SDL_Surface& target, const TBitmapFace& face, TColor fore, TColor back, int x,
+               int y, std::string_view text) {
   const TextLine line = Layout(face, text);
   if (line.Width == 0) return;
-  WriteShades(surface_.Handle(), x, y, line, Coverage(face, line), Shades(Font.Color, Brush.Color));
+  WriteShades(target, x, y, line, Coverage(face, line), Shades(fore, back));
 }
 
 }  // namespace platform

@@ -58,4 +58,8 @@ class TCanvas {
   TDirectDrawSurface& surface_;
 };
 
+// Text drawn at once into a 32-bit surface of the back surface's format.
+void WriteText(SDL_Surface& target, const TBitmapFace& face, TColor fore, TColor back, int x,
+               int y, std::string_view text);
+
 }  // namespace platform

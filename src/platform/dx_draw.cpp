@@ -16,30 +16,33 @@ int TDirectDrawSurface::Width() const { return surface_ ? surface_->w : 0; }
 
 int TDirectDrawSurface::Height() const { return surface_ ? surface_->h : 0; }
 
-// A fill of equal bytes, as the game's black, is a memset per row: SDL_FillRect's stores bypass
-// the cache, and the tiles drawn next over nearly every pixel would fetch each line back.
 void TDirectDrawSurface::Fill(std::uint32_t color) {
-  if (!surface_) return;
-  const SDL_Rect& clip = surface_->clip_rect;
-  if ((color & 0xFF) * 0x01010101u != color) {
-    SDL_FillRect(surface_, nullptr, color);
-    return;
-  }
-  auto* row = static_cast<std::uint8_t*>(surface_->pixels) + clip.y * surface_->pitch + clip.x * 4;
-  for (int y = 0; y < clip.h; ++y, row += surface_->pitch) {
-    std::memset(row, static_cast<int>(color & 0xFF), static_cast<std::size_t>(clip.w) * 4);
-  }
+  if (surface_) steps_.Fill(color);
+}
+
+SDL_Surface* TDirectDrawSurface::Picture() const {
+  if (surface_ && steps_.DrawOn(*surface_)) ++pictureNumber_;
+  return surface_;
+}
+
+SDL_Surface* TDirectDrawSurface::Handle() {
+  Picture();
+  steps_.Forget();
+  ++pictureNumber_;
+  return surface_;
 }
 
 std::uint32_t TDirectDrawSurface::Pixel(int x, int y) const {
-  if (!surface_ || x < 0 || y < 0 || x >= surface_->w || y >= surface_->h) return 0;
-  const auto* row = static_cast<const std::uint8_t*>(surface_->pixels) +
-                    static_cast<std::ptrdiff_t>(y) * surface_->pitch;
+  const SDL_Surface* picture = Picture();
+  if (!picture || x < 0 || y < 0 || x >= picture->w || y >= picture->h) return 0;
+  const auto* row = static_cast<const std::uint8_t*>(picture->pixels) +
+                    static_cast<std::ptrdiff_t>(y) * picture->pitch;
   return reinterpret_cast<const std::uint32_t*>(row)[x] & 0xFFFFFF;
 }
 
 void TDirectDrawSurface::SaveToBmp(const std::string& path) const {
-  if (!surface_ || SDL_SaveBMP(surface_, path.c_str()) != 0) {
+  SDL_Surface* picture = Picture();
+  if (!picture || SDL_SaveBMP(picture, path.c_str()) != 0) {
     throw EPlatformError("cannot save '" + path + "': " + SDL_GetError());
   }
 }
@@ -58,6 +61,8 @@ void TDirectDrawSurface::Recreate(int width, int height) {
   if (!fresh) throw EPlatformError(std::string("cannot create the back surface: ") + SDL_GetError());
   SDL_FreeSurface(surface_);
   surface_ = fresh;
+  steps_.Forget();
+  ++pictureNumber_;
 }
 
 TDXDraw::TDXDraw(TForm& owner) : TControl(owner) {}
@@ -133,9 +138,9 @@ void TDXDraw::Flip() {
     lost_ = true;
     return;
   }
-  SDL_Surface* back = surface_.Handle();
+  SDL_Surface* back = surface_.Picture();
   SDL_Rect place{(target->w - back->w) / 2, (target->h - back->h) / 2, back->w, back->h};
-  if (!shownFrame_.Record(*back, *target, place)) return;
+  if (!shownFrame_.Record(*back, surface_.PictureNumber(), *target, place)) return;
   SDL_BlitSurface(back, nullptr, target, &place);
   SDL_UpdateWindowSurface(window);
 }

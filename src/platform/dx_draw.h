@@ -7,13 +7,15 @@
 
 #include "canvas.h"
 #include "control.h"
+#include "drawing_steps.h"
 #include "shown_frame.h"
 
 struct SDL_Surface;
 
 namespace platform {
 
-// The 32-bit back surface that the game draws on.
+// The 32-bit back surface that the game draws on. What is drawn is kept as steps and drawn
+// when the pixels are read or shown, so that a frame like the last costs no drawing.
 class TDirectDrawSurface {
  public:
   TDirectDrawSurface() = default;
@@ -36,12 +38,20 @@ class TDirectDrawSurface {
 
   // Replaces the pixels by a black surface of this size.
   void Recreate(int width, int height);
-  // The pixels, to draw on or read with SDL.
-  SDL_Surface* Handle() const { return surface_; }
+  // The pixels with everything drawn so far, to read or show; nullptr before Recreate.
+  SDL_Surface* Picture() const;
+  // Changes whenever the pixels Picture gives may have changed.
+  std::uint64_t PictureNumber() const { return pictureNumber_; }
+  // The pixels with everything drawn so far, to write on directly with SDL.
+  SDL_Surface* Handle();
+  // Where pictures and text are drawn.
+  DrawingSteps& Steps() { return steps_; }
 
  private:
   SDL_Surface* surface_ = nullptr;
   std::unique_ptr<TCanvas> canvas_;
+  mutable DrawingSteps steps_;
+  mutable std::uint64_t pictureNumber_ = 1;
 };
 
 class TDXDraw;

@@ -40,7 +40,7 @@ TRect TPictureCollectionItem::PatternRect(int pattern) const {
 }
 
 void TPictureCollectionItem::SetUp(const TDirectDrawSurface& surface) {
-  const SDL_Surface* target = surface.Handle();
+  const SDL_Surface* target = surface.Picture();
   if (!target) return;
   SDL_Surface* converted = SDL_ConvertSurface(picture_, target->format, 0);
   if (!converted) throw EPlatformError("Image '" + Name + "' cannot be set up: " + SDL_GetError());
@@ -56,18 +56,17 @@ void TPictureCollectionItem::SetUp(const TDirectDrawSurface& surface) {
 }
 
 void TPictureCollectionItem::Draw(TDirectDrawSurface& dest, int x, int y, int pattern) const {
-  SDL_Surface* target = dest.Handle();
-  if (!converted_ || !target || pattern < 0 || pattern >= PatternCount()) return;
+  const int width = dest.Width(), height = dest.Height();
+  if (!converted_ || width <= 0 || pattern < 0 || pattern >= PatternCount()) return;
   const TRect rect = PatternRect(pattern);
   SDL_Rect source{rect.Left, rect.Top, rect.Right - rect.Left, rect.Bottom - rect.Top};
   // A place wholly off the surface draws nothing; every place left keeps SDL's clipping sums
   // inside int, wherever a sprite's position put it.
-  if (x >= target->w || y >= target->h || std::int64_t{x} + source.w <= 0 ||
+  if (x >= width || y >= height || std::int64_t{x} + source.w <= 0 ||
       std::int64_t{y} + source.h <= 0) {
     return;
   }
-  SDL_Rect place{x, y, source.w, source.h};
-  SDL_BlitSurface(converted_, &source, target, &place);
+  dest.Steps().Picture(*converted_, source, x, y);
 }
 
 TDXImageList::TDXImageList(TDXDraw& draw) { draw.AddLink(this); }

@@ -65,13 +65,16 @@ void ShownFrame::Keep(const SDL_Surface& frame, const SDL_Rect& place) {
   keptX_ = place.x, keptY_ = place.y, keptWidth_ = frame.w, keptHeight_ = frame.h;
 }
 
-bool ShownFrame::Record(const SDL_Surface& frame, const SDL_Surface& window,
-                         const SDL_Rect& place) {
+bool ShownFrame::Record(const SDL_Surface& frame, std::uint64_t picture,
+                        const SDL_Surface& window, const SDL_Rect& place) {
+  const bool samePicture = picture == picture_ && place.x == placeX_ && place.y == placeY_;
   const bool same = recorded_ && &window == window_ && window.w == windowWidth_ &&
-                    window.h == windowHeight_ && !SDL_MUSTLOCK(&window) &&
-                    Shows(window, frame, place);
+                    window.h == windowHeight_ &&
+                    (samePicture || (!SDL_MUSTLOCK(&window) && Shows(window, frame, place)));
   if (!same && window.format->format != frame.format->format) Keep(frame, place);
   recorded_ = true;
+  picture_ = picture;
+  placeX_ = place.x, placeY_ = place.y;
   window_ = &window;
   windowWidth_ = window.w;
   windowHeight_ = window.h;

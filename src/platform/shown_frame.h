@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 struct SDL_Surface;
@@ -15,8 +16,10 @@ class ShownFrame {
  public:
   // True when the frame is to be shown at place in the window's surface: its pixels differ
   // from those shown there, or the window has lost its picture since (Forget, another surface
-  // or one of another size). The frame then counts as shown.
-  bool Record(const SDL_Surface& frame, const SDL_Surface& window, const SDL_Rect& place);
+  // or one of another size). The frame then counts as shown. A frame of the same picture
+  // number as the last has the same pixels, which are then not compared.
+  bool Record(const SDL_Surface& frame, std::uint64_t picture, const SDL_Surface& window,
+              const SDL_Rect& place);
   // The next frame is shown, whatever it holds: the window no longer shows the last one.
   void Forget();
 
@@ -29,6 +32,8 @@ class ShownFrame {
   std::vector<unsigned char> kept_;
   int keptX_ = 0, keptY_ = 0, keptWidth_ = 0, keptHeight_ = 0;
   bool recorded_ = false;
+  std::uint64_t picture_ = 0;
+  int placeX_ = 0, placeY_ = 0;
   const SDL_Surface* window_ = nullptr;
   int windowWidth_ = 0;
   int windowHeight_ = 0;
