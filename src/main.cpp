@@ -6,13 +6,7 @@
 
 int main() {
   try {
-#ifdef __EMSCRIPTEN__
-    // The page takes the loop over by leaving main through an exception of its own, and
-    // unwinding it destroys main's locals: there the application must outlive main.
-    platform::TApplication& Application = *new platform::TApplication;
-#else
     platform::TApplication Application;
-#endif
     Application.Initialize();
     Application.SetTitle("Kelmoran");
     Application.CreateForm(main_f::MainForm);
