@@ -76,12 +76,17 @@ struct PlacedGlyph {
   int X;  // whole pixels of the pen
 };
 
+// Scratch kept from one text to the next, so that drawing a frame allocates nothing once warm.
+// The platform draws on one thread only.
+std::vector<PlacedGlyph> placedScratch;
+std::vector<std::uint8_t> coverageScratch;
+
 struct TextLine {
   int Width = 0;
   int Height = 0;
   int XStart = 0;
   int YStart = 0;
-  std::vector<PlacedGlyph> Glyphs;
+  std::vector<PlacedGlyph>& Glyphs = placedScratch;
 };
 
 // Where each glyph goes and the line's extent: the box holds every glyph's box, the whole
@@ -90,6 +95,7 @@ TextLine Layout(const TBitmapFace& face, std::string_view text) {
   const auto* at = reinterpret_cast<const unsigned char*>(text.data());
   const unsigned char* end = at + TextLength(text);
   TextLine line;
+  line.Glyphs.clear();
   int x = 0;
   int minX = 0, maxX = 0, minY = 0, maxY = face.Height;
   while (at < end) {
@@ -113,11 +119,11 @@ TextLine Layout(const TBitmapFace& face, std::string_view text) {
 }
 
 // The line's glyphs ORed into one coverage buffer of the line's box.
-std::vector<std::uint8_t> Coverage(const TBitmapFace& face, const TextLine& line) {
+const std::vector<std::uint8_t>& Coverage(const TBitmapFace& face, const TextLine& line) {
   const int width = line.Width;
   const int height = line.Height;
-  std::vector<std::uint8_t> coverage(static_cast<std::size_t>(width) *
-                                     static_cast<std::size_t>(height));
+  std::vector<std::uint8_t>& coverage = coverageScratch;
+  coverage.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
   for (const PlacedGlyph& placed : line.Glyphs) {
     const TBitmapGlyph& glyph = *placed.Glyph;
     const int left = line.XStart + placed.X + glyph.Left;
