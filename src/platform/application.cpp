@@ -14,8 +14,7 @@ namespace platform {
 
 namespace {
 
-// SDL falls back to an invisible driver when no display can be opened; unless one of those
-// was asked for, that means there is no display.
+// SDL falls back to an invisible driver when no display can be opened.
 constexpr const char* NoDisplayReason = "no display is available (is DISPLAY set?)";
 
 std::string CannotOpenDisplay(const std::string& reason) {
@@ -54,8 +53,7 @@ void TApplication::UseHeadlessVideo() {
   SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "dummy", SDL_HINT_OVERRIDE);
 }
 
-// Started with the first window rather than in Initialize: on X11 the program's name is the
-// window class, which SDL reads from the title as its video subsystem starts.
+// With the first window: SDL reads the window class from the title as its video starts.
 void TApplication::StartVideo() {
   if (videoStarted_) return;
   const bool driverAskedFor = VideoDriverAskedFor();

@@ -13,18 +13,16 @@ namespace platform {
 class TForm;
 class TDXTimer;
 
-// The process-wide application: the video subsystem, its forms, and the event loop that
-// also drives the frame timers from idle time.
+// The video subsystem, the forms, and the event loop that drives the frame timers.
 class TApplication : public TObject {
  public:
   TApplication();
   ~TApplication() override;
 
-  // Throws EPlatformError when there is no display to open a window on. Creating the first
-  // window throws it too when the system offers only an invisible driver nobody asked for.
+  // Throws EPlatformError when there is no display; so does the first window, on an invisible
+  // driver nobody asked for.
   void Initialize();
-  // Before Initialize: SDL's dummy video driver, which draws only into memory, whatever the
-  // environment names. For tools that must never need a display.
+  // Before Initialize: draw only into memory, whatever the environment names.
   static void UseHeadlessVideo();
 
   // The name the system shows for the program (on X11 the window class).
@@ -39,29 +37,27 @@ class TApplication : public TObject {
   }
   TForm* MainForm() const { return mainForm_; }
 
-  // Shows the main form and processes events until it is closed, sleeping in between.
-  // Throws EWindowLost when another program takes the main form's window away.
+  // Shows the main form and handles events until it closes, sleeping in between. Throws
+  // EWindowLost when another program takes its window away.
   void Run();
-  // Handles the events waiting and runs the timers that are due; never blocks. One turn of Run.
+  // One turn of Run: the events waiting, then the timers due; never blocks.
   void Step();
   void Terminate() { terminated_ = true; }
   bool Terminated() const { return terminated_; }
 
-  // Whether the application has the user's focus; frame timers that are ActiveOnly run only then.
+  // Whether the application has the user's focus; ActiveOnly timers run only then.
   bool Active() const { return active_; }
   void SetActive(bool active);
 
-  // Errors raised by event handlers are reported here: a message box, or, when message boxes
-  // are off (tests), only the record of the last message. A handler failing on every tick
-  // would open a box every interval: a message the same as the one last reported is reported
-  // again only after a timer has fired without an error.
+  // Errors raised by event handlers: a message box, or with boxes off (tests) only the record.
+  // A handler failing every tick would open a box every interval, so the same message is
+  // reported again only after a timer fired without error.
   void ShowException(const std::exception& error);
   bool ShowMessageBoxes = true;
   const std::string& LastMessage() const { return lastMessage_; }
-  // How many messages were reported (shown in a box, when boxes are on).
   int MessagesReported() const { return messagesReported_; }
 
-  // Runs the frame timers that are due; the event loop calls it whenever no event is waiting.
+  // Runs the timers that are due.
   void Idle();
   // Milliseconds until the next timer is due, or -1 when none is running.
   int MillisecondsUntilNextTimer() const;

@@ -8,17 +8,16 @@ namespace platform {
 enum TFontStyle : std::uint8_t { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
 using TFontStyles = std::uint8_t;
 
-// One character of a typeface rasterized ahead of time, as the TrueType renderer drew it.
+// One character as the TrueType renderer drew it.
 struct TBitmapGlyph {
   char32_t CodePoint = 0;
   std::int32_t Advance = 0;  // pen advance in 1/64 pixel
-  // The glyph's box as the renderer measures it: left of and above the pen on the baseline.
+  // The box as the renderer measures it, from the pen on the baseline.
   std::int16_t BoxLeft = 0;
   std::int16_t BoxWidth = 0;
   std::int16_t BoxTop = 0;
   std::int16_t BoxRows = 0;
-  // Its inked pixels, placed from the pen on the line's top row, Width x Height coverage bytes
-  // starting at Coverage.
+  // Inked pixels from the pen on the line's top row: Width x Height bytes from Coverage on.
   std::int16_t Left = 0;
   std::int16_t Top = 0;
   std::int16_t Width = 0;
@@ -26,10 +25,9 @@ struct TBitmapGlyph {
   std::uint32_t Coverage = 0;
 };
 
-// A typeface at one size and style, rasterized ahead of time so that drawing text needs no font
-// renderer at run time. Text lays out as its characters' advances alone (the baker refuses a
-// face whose pairs would shape otherwise); a character the face does not hold is drawn as
-// Missing.
+// A typeface at one size and style, rasterized ahead of time so that text needs no font renderer
+// at run time. Text lays out by advances alone (the baker refuses a face whose pairs would shape
+// otherwise); a character the face lacks is drawn as Missing.
 struct TBitmapFace {
   int Size = 0;  // points
   int PixelsPerInch = 0;
@@ -41,9 +39,8 @@ struct TBitmapFace {
   std::span<const std::uint8_t> Coverage;
 };
 
-// False when a glyph's coverage lies outside the face's bytes, a box is negative or the glyphs
-// are out of order. The canvas trusts its faces: each is checked once, when it is baked and by
-// the tests of the faces built into the game.
+// False when coverage lies outside the face's bytes, a box is negative or the glyphs are out of
+// order. The canvas trusts its faces: they are checked when baked and by the tests.
 bool WellFormed(const TBitmapFace& face);
 
 }  // namespace platform

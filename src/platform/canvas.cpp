@@ -24,8 +24,7 @@ std::size_t TextLength(std::string_view text) {
 
 constexpr char32_t ReplacementCharacter = 0xFFFD;
 
-// The next code point of UTF-8 text. A byte that does not start a well-formed sequence (an
-// overlong form, a surrogate, a value past U+10FFFF, a cut-off sequence) reads as one U+FFFD.
+// A byte that starts no well-formed UTF-8 sequence reads as one U+FFFD.
 char32_t NextCodePoint(const unsigned char*& at, const unsigned char* end) {
   const unsigned lead = *at++;
   if (lead < 0x80) return lead;
@@ -76,8 +75,7 @@ struct PlacedGlyph {
   int X;  // whole pixels of the pen
 };
 
-// Scratch kept from one text to the next, so that drawing a frame allocates nothing once warm.
-// The platform draws on one thread only.
+// Kept from one text to the next, so that a frame allocates nothing once warm; one thread draws.
 std::vector<PlacedGlyph> placedScratch;
 std::vector<std::uint8_t> coverageScratch;
 
@@ -89,8 +87,7 @@ struct TextLine {
   std::vector<PlacedGlyph>& Glyphs = placedScratch;
 };
 
-// Where each glyph goes and the line's extent: the box holds every glyph's box, the whole
-// advance and the face's full height.
+// The line's box holds every glyph's box, the whole advance and the face's full height.
 TextLine Layout(const TBitmapFace& face, std::string_view text) {
   const auto* at = reinterpret_cast<const unsigned char*>(text.data());
   const unsigned char* end = at + TextLength(text);
@@ -118,7 +115,6 @@ TextLine Layout(const TBitmapFace& face, std::string_view text) {
   return line;
 }
 
-// The line's glyphs ORed into one coverage buffer of the line's box.
 const std::vector<std::uint8_t>& Coverage(const TBitmapFace& face, const TextLine& line) {
   const int width = line.Width;
   const int height = line.Height;
@@ -131,7 +127,6 @@ const std::vector<std::uint8_t>& Coverage(const TBitmapFace& face, const TextLin
     const int u0 = std::max(0, -left), u1 = std::min<int>(glyph.Width, width - left);
     const int v0 = std::max(0, -top), v1 = std::min<int>(glyph.Height, height - top);
     for (int v = v0; v < v1; ++v) {
-      // Rows start at u0, so a glyph reaching left of the box is never indexed before it.
       const std::uint8_t* in = face.Coverage.data() + glyph.Coverage +
                                static_cast<std::size_t>(v) * static_cast<std::size_t>(glyph.Width);
       std::uint8_t* out = coverage.data() + static_cast<std::size_t>((top + v) * width);
@@ -142,8 +137,7 @@ const std::vector<std::uint8_t>& Coverage(const TBitmapFace& face, const TextLin
   return coverage;
 }
 
-// Shade i of 255 lies i/255 of the way from the background to the foreground, truncated,
-// as the back surface's 0x00RRGGBB pixels.
+// Shade i lies i/255 of the way from the background to the foreground, truncated.
 std::array<std::uint32_t, 256> Shades(TColor fore, TColor back) {
   const auto between = [](int i, int shift, TColor from, TColor to) {
     const int a = static_cast<int>((from >> shift) & 0xFF);
@@ -159,7 +153,7 @@ std::array<std::uint32_t, 256> Shades(TColor fore, TColor back) {
   return shades;
 }
 
-// The line's coverage written as shades into the back surface, clipped as a blit is.
+// Clipped as a blit is.
 void WriteShades(SDL_Surface& target, int x, int y, const TextLine& line,
                  const std::vector<std::uint8_t>& coverage,
                  const std::array<std::uint32_t, 256>& shades) {
@@ -190,8 +184,6 @@ void TCanvas::TextOut(int x, int y, std::string_view text) {
   if (!text.empty()) surface_.Steps().Text(FaceFor(Font), Font.Color, Brush.Color, x, y, text);
 }
 
-// Text is laid out from the bitmap face and written through the 256 shades from the back colour
-// to the fore colour.
 void WriteText(SDL_Surface& target, const TBitmapFace& face, TColor fore, TColor back, int x,
                int y, std::string_view text) {
   const TextLine line = Layout(face, text);

@@ -24,12 +24,10 @@ class TFont {
   TFontStyles Style = 0;
   int Size = 8;  // points
   int PixelsPerInch = 96;
-  // The faces the font can draw with; text takes the one of its size and of its bold and
-  // italic style. Underline and strike-out are not drawn.
+  // Text takes the face of its size, bold and italic; underline and strike-out are not drawn.
   std::span<const TBitmapFace> Faces;
 };
 
-// Text is always drawn on an opaque box in the brush's colour.
 class TBrush {
  public:
   TColor Color = clWhite;
@@ -42,7 +40,7 @@ struct TSize {
 
 class TDirectDrawSurface;
 
-// Text on a drawing surface, each text on an opaque box of its own extent in the brush colour.
+// Each text on an opaque box of its own extent in the brush colour.
 class TCanvas {
  public:
   explicit TCanvas(TDirectDrawSurface& surface) : surface_(surface) {}
@@ -58,7 +56,7 @@ class TCanvas {
   TDirectDrawSurface& surface_;
 };
 
-// Text drawn at once into a 32-bit surface of the back surface's format.
+// Drawn at once into a surface of the back surface's format.
 void WriteText(SDL_Surface& target, const TBitmapFace& face, TColor fore, TColor back, int x,
                int y, std::string_view text);
 

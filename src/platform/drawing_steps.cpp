@@ -2,30 +2,11 @@
 
 #include <SDL.h>
 
-#include <cstring>
 #include <utility>
 
 #include "canvas.h"
 
 namespace platform {
-
-namespace {
-
-// A fill of equal bytes, as the game's black, is a memset per row: SDL_FillRect's stores bypass
-// the cache, and the tiles drawn next over nearly every pixel would fetch each line back.
-void FillClip(SDL_Surface& target, std::uint32_t pixel) {
-  if ((pixel & 0xFF) * 0x01010101u != pixel) {
-    SDL_FillRect(&target, nullptr, pixel);
-    return;
-  }
-  const SDL_Rect& clip = target.clip_rect;
-  auto* row = static_cast<std::uint8_t*>(target.pixels) + clip.y * target.pitch + clip.x * 4;
-  for (int y = 0; y < clip.h; ++y, row += target.pitch) {
-    std::memset(row, static_cast<int>(pixel & 0xFF), static_cast<std::size_t>(clip.w) * 4);
-  }
-}
-
-}  // namespace
 
 void DrawingSteps::Fill(std::uint32_t pixel) {
   pending_.push_back({.kind = Kind::Fill, .fore = pixel});
@@ -66,7 +47,7 @@ void DrawingSteps::Forget() {
 void DrawingSteps::Draw(SDL_Surface& target, const Step& step, std::string_view texts) {
   switch (step.kind) {
     case Kind::Fill:
-      FillClip(target, step.fore);
+      SDL_FillRect(&target, nullptr, step.fore);
       break;
     case Kind::Picture: {
       SDL_Rect source{step.sourceX, step.sourceY, step.width, step.height};

@@ -13,24 +13,22 @@ namespace platform {
 
 struct TBitmapFace;
 
-// What was drawn on a surface since its pixels were last brought up to date, kept as steps, so
-// that a frame drawn just like the one before costs no drawing. Each step covers what it draws
-// whatever lay there, so the steps that drew the pixels would only draw them again unchanged.
+// What was drawn on a surface since its pixels were brought up to date, so that a frame drawn
+// just like the one before costs no drawing. Each step covers what it draws whatever lay there:
+// the steps that drew the pixels would only draw them again unchanged.
 class DrawingSteps {
  public:
-  // The whole of the surface's clip rectangle, in a pixel of the surface's format.
+  // The surface's clip rectangle.
   void Fill(std::uint32_t pixel);
-  // Part of a picture of the surface's format, copied with its colour key and clipped.
+  // A picture of the surface's format, with its colour key.
   void Picture(SDL_Surface& picture, const SDL_Rect& source, int x, int y);
-  // Text on an opaque box, colours as 0x00BBGGRR.
+  // Text on an opaque box; colours as 0x00BBGGRR.
   void Text(const TBitmapFace& face, std::uint32_t fore, std::uint32_t back, int x, int y,
             std::string_view text);
 
-  // Draws the steps on target, unless they are just those that drew it last. True when its
-  // pixels may have changed.
+  // Unless the steps are just those that drew target last; true when its pixels may have changed.
   bool DrawOn(SDL_Surface& target);
-  // The target's pixels no longer come from the steps drawn last: it was written on directly,
-  // or replaced. Steps not yet drawn are dropped.
+  // The target was written on directly, or replaced; steps not yet drawn are dropped.
   void Forget();
 
  private:
@@ -48,7 +46,7 @@ class DrawingSteps {
   static void Draw(SDL_Surface& target, const Step& step, std::string_view texts);
 
   std::vector<Step> pending_, drawn_;
-  // The texts of the steps, one after another.
+  // The steps' texts one after another, so that a frame allocates nothing once warm.
   std::string pendingText_, drawnText_;
 };
 

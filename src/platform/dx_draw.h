@@ -14,8 +14,8 @@ struct SDL_Surface;
 
 namespace platform {
 
-// The 32-bit back surface that the game draws on. What is drawn is kept as steps and drawn
-// when the pixels are read or shown, so that a frame like the last costs no drawing.
+// The 32-bit back surface the game draws on. What is drawn is kept as steps, drawn only when
+// the pixels are read or shown, so that a frame like the last costs no drawing.
 class TDirectDrawSurface {
  public:
   TDirectDrawSurface() = default;
@@ -25,26 +25,23 @@ class TDirectDrawSurface {
 
   int Width() const;
   int Height() const;
-  // Fills the clip rectangle.
   void Fill(std::uint32_t color);
   // 0x00RRGGBB of one pixel, 0 outside the surface.
   std::uint32_t Pixel(int x, int y) const;
   void SaveToBmp(const std::string& path) const;
 
-  // Created on first use, starting from DefaultFont, and kept with its font for the surface's
-  // life.
+  // Created on first use with DefaultFont.
   TCanvas& Canvas();
   TFont DefaultFont;
 
-  // Replaces the pixels by a black surface of this size.
+  // A black surface of this size.
   void Recreate(int width, int height);
-  // The pixels with everything drawn so far, to read or show; nullptr before Recreate.
+  // Everything drawn so far, to read or show; nullptr before Recreate.
   SDL_Surface* Picture() const;
   // Changes whenever the pixels Picture gives may have changed.
   std::uint64_t PictureNumber() const { return pictureNumber_; }
-  // The pixels with everything drawn so far, to write on directly with SDL.
+  // Everything drawn so far, to write on directly with SDL.
   SDL_Surface* Handle();
-  // Where pictures and text are drawn.
   DrawingSteps& Steps() { return steps_; }
 
  private:
@@ -56,8 +53,8 @@ class TDirectDrawSurface {
 
 class TDXDraw;
 
-// A component that sets itself up when the drawing surface is initialized or restored. Linked
-// by TDXDraw::AddLink; whichever of the two goes first undoes the link.
+// A component set up when the drawing surface is initialized or restored; whichever of the
+// two goes first undoes the link.
 class SurfaceLink {
  public:
   SurfaceLink() = default;
@@ -73,8 +70,7 @@ class SurfaceLink {
   TDXDraw* linkedTo_ = nullptr;
 };
 
-// The drawing surface filling its form's client area: a back surface the game draws on, shown
-// in the window on request.
+// The drawing surface filling its form's client area, shown in the window on request.
 class TDXDraw : public TControl {
  public:
   explicit TDXDraw(TForm& owner);
@@ -83,13 +79,12 @@ class TDXDraw : public TControl {
   TNotifyEvent OnInitialize;
 
   // A black back surface of the control's size, which it follows from then on; then the linked
-  // components set up; then OnInitialize. Throws EPlatformError when the surface cannot be set up.
+  // components set up; then OnInitialize. Throws EPlatformError when it cannot be set up.
   void Initialize();
   bool Initialized() const { return initialized_; }
   // Whether the back surface may be drawn on now; lost surfaces are restored first.
   bool CanDraw();
-  // Shows the back surface in the window, unscaled and centred, unless the window shows just
-  // that picture already.
+  // Shows the back surface unscaled and centred, unless the window shows just that already.
   void Flip();
   // The system took the surfaces away; the next CanDraw restores them.
   void LoseSurfaces() { lost_ = true; }
@@ -99,8 +94,7 @@ class TDXDraw : public TControl {
   void AddLink(SurfaceLink* link);
   void RemoveLink(SurfaceLink* link);
   void Resized() override;
-  // The window lost its picture (uncovered, restored, its canvas reset): shows the back surface
-  // again at once.
+  // The window lost its picture (uncovered, restored, its canvas reset).
   void Repaint() override;
 
  private:

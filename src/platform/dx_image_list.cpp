@@ -60,8 +60,7 @@ void TPictureCollectionItem::Draw(TDirectDrawSurface& dest, int x, int y, int pa
   if (!converted_ || width <= 0 || pattern < 0 || pattern >= PatternCount()) return;
   const TRect rect = PatternRect(pattern);
   SDL_Rect source{rect.Left, rect.Top, rect.Right - rect.Left, rect.Bottom - rect.Top};
-  // A place wholly off the surface draws nothing; every place left keeps SDL's clipping sums
-  // inside int, wherever a sprite's position put it.
+  // Wholly off the surface draws nothing; any place left keeps SDL's clipping sums inside int.
   if (x >= width || y >= height || std::int64_t{x} + source.w <= 0 ||
       std::int64_t{y} + source.h <= 0) {
     return;

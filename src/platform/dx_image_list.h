@@ -21,10 +21,10 @@ struct TRect {
   int Bottom = 0;
 };
 
-// One picture of a picture list, cut into equal patterns numbered row by row from the top-left.
+// A picture cut into equal patterns, numbered row by row from the top-left.
 class TPictureCollectionItem {
  public:
-  // The picture is a BMP file's bytes, decoded now; it is set up for drawing later.
+  // A BMP file's bytes, decoded now and set up for drawing later.
   TPictureCollectionItem(std::string name, std::span<const std::byte> bmp);
   ~TPictureCollectionItem();
   TPictureCollectionItem(const TPictureCollectionItem&) = delete;
@@ -44,10 +44,9 @@ class TPictureCollectionItem {
   int EffectivePatternWidth() const { return PatternWidth > 0 ? PatternWidth : Width(); }
   int EffectivePatternHeight() const { return PatternHeight > 0 ? PatternHeight : Height(); }
 
-  // Converts the picture to the surface's pixel format with its colour key.
+  // Converts to the surface's pixel format, with the colour key.
   void SetUp(const TDirectDrawSurface& surface);
-  // Draws one pattern with its top-left corner at (x, y), clipped to the surface; patterns the
-  // picture does not have draw nothing.
+  // Top-left corner at (x, y), clipped; a pattern the picture lacks draws nothing.
   void Draw(TDirectDrawSurface& dest, int x, int y, int pattern) const;
 
  private:
@@ -62,7 +61,6 @@ class TDXImageList : public TObject, private SurfaceLink {
 
   TPictureCollectionItem& Add(std::string name, std::span<const std::byte> bmp);
   int Count() const { return static_cast<int>(items_.size()); }
-  // Nullptr past the list's end.
   TPictureCollectionItem* Item(int index) const;
   // Throws EPlatformError "Image '<name>' not found".
   TPictureCollectionItem& Find(std::string_view name) const;

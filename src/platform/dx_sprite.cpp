@@ -47,7 +47,7 @@ void TImageSprite::SetImage(TPictureCollectionItem* image) {
 void TImageSprite::Move(int count) {
   Phase = Phase + FrameSpeed * count;
   if (Looped) {
-    // A phase already inside the loop is its own remainder; only the others need dividing.
+    // Only a phase outside the loop is divided.
     if (FrameCount > 0 && !(Phase >= 0 && Phase < FrameCount)) {
       Phase = Phase - std::trunc(Phase / FrameCount) * FrameCount;
       if (Phase < 0) Phase = Phase + FrameCount;

@@ -13,13 +13,11 @@ namespace platform {
 
 class TSprite;
 
-// The one owner of the sprites created on it: holds them in creation order until each is freed,
-// and frees those left, newest first, when it is destroyed.
+// Owns the sprites created on it, in creation order; frees those left newest first.
 class TSpriteEngine : public TObject {
  public:
   ~TSpriteEngine() override;
 
-  // A new sprite registered with this container, which frees it.
   template <class Sprite, class... Arguments>
   Sprite& Create(Arguments&&... arguments) {
     auto sprite = std::make_unique<Sprite>(*this, std::forward<Arguments>(arguments)...);
@@ -27,7 +25,7 @@ class TSpriteEngine : public TObject {
     sprites_.push_back(std::move(sprite));
     return created;
   }
-  // Unregisters the sprite and frees it; anything else still pointing at it must let go first.
+  // Anything else still pointing at the sprite must let go first.
   void Free(TSprite& sprite);
 
   TDirectDrawSurface* Surface = nullptr;
@@ -38,7 +36,7 @@ class TSpriteEngine : public TObject {
   std::vector<std::unique_ptr<TSprite>> sprites_;
 };
 
-// The component form of the sprite container; it draws on its drawing surface's back surface.
+// The sprite container drawing on its drawing surface's back surface.
 class TDXSpriteEngine : public TObject, private SurfaceLink {
  public:
   explicit TDXSpriteEngine(TDXDraw& draw);
@@ -48,34 +46,33 @@ class TDXSpriteEngine : public TObject, private SurfaceLink {
   void SurfaceInitialized(TDXDraw& draw) override;
 };
 
-// A sprite lives in the container that created it (TSpriteEngine::Create) and is freed by it.
+// Created and freed by its container.
 class TSprite : public TObject {
  public:
   explicit TSprite(TSpriteEngine& parent) : engine_(parent) {}
 
-  // Calls OnContact for every other sprite whose rectangle overlaps this one, in registration
-  // order, until a handler sets done. Returns how many were reached.
+  // OnContact for each other sprite overlapping this one, in registration order, until a
+  // handler sets done; returns how many were reached.
   int CheckContacts();
 
   virtual void OnContact(TSprite*, bool&) {}
   virtual void DrawFrame() {}
   virtual void Move(int) {}
-  // The position's whole pixels, truncated toward zero, and the sprite's size. Not virtual:
-  // contact checks ask every sprite for it.
+  // Not virtual: contact checks ask every sprite for it.
   TRect SpriteRect() const {
     const int left = WholePixels(X);
     const int top = WholePixels(Y);
     return TRect{left, top, Beyond(left, Width), Beyond(top, Height)};
   }
 
-  // Whole part of a position, truncated toward zero; kept inside int for any value.
+  // Truncated toward zero, and inside int for any value.
   static int WholePixels(double value) {
     if (!(value == value)) return 0;
     constexpr double lowest = std::numeric_limits<int>::min();
     constexpr double highest = std::numeric_limits<int>::max();
     return static_cast<int>(std::clamp(value, lowest, highest));
   }
-  // start + size, held inside int: a position clamped to the edge of int still adds safely.
+  // A position clamped to the edge of int still adds safely.
   static int Beyond(int start, int size) {
     const long long end = static_cast<long long>(start) + size;
     return static_cast<int>(std::clamp<long long>(end, std::numeric_limits<int>::min(),
@@ -93,17 +90,17 @@ class TSprite : public TObject {
   TSpriteEngine& engine_;
 };
 
-// A sprite showing one pattern of a picture at a time, with a looped or one-shot animation.
+// One pattern of a picture at a time, with a looped or one-shot animation.
 class TImageSprite : public TSprite {
  public:
   using TSprite::TSprite;
 
   void DrawFrame() override;
-  // The animation step: Phase advances by FrameSpeed per count.
+  // Phase advances by FrameSpeed per count.
   void Move(int count) override;
 
   int CurrentPattern() const;
-  // Takes the picture and the sprite's size from its pattern size.
+  // The sprite takes the pattern's size.
   void SetImage(TPictureCollectionItem* image);
 
   int FrameCount = 0;

@@ -13,9 +13,8 @@ class TApplication;
 // A millisecond clock that only ever moves forward; replaceable so tests can drive time.
 using MillisecondClock = std::function<std::uint64_t()>;
 
-// A frame timer driven from the application's idle time. It never fires sooner than Interval
-// milliseconds after the previous firing started, never catches up on missed intervals, and
-// with ActiveOnly pauses while the application is inactive.
+// Fires no sooner than Interval milliseconds after the previous firing started, never catches
+// up on missed intervals, and with ActiveOnly pauses while the application is inactive.
 class TDXTimer : public TObject {
  public:
   using TTimerEvent = std::function<void(TObject* Sender, int LagCount)>;
@@ -32,11 +31,11 @@ class TDXTimer : public TObject {
 
   void SetClock(MillisecondClock clock);
 
-  // Called from idle time: fires OnTimer when the interval has passed; true when it fired.
+  // True when it fired.
   bool Idle();
-  // The application was activated: time spent inactive is not made up.
+  // Time spent inactive is not made up.
   void Restart();
-  // Milliseconds until the timer is due, or -1 when it cannot fire now.
+  // -1 when it cannot fire now.
   int MillisecondsUntilDue() const;
 
  private:

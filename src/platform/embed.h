@@ -3,10 +3,8 @@
 #include <cstddef>
 #include <span>
 
-// KELMORAN_EMBED(name, path) assembles the file at path into read-only data and defines
-// name_span() over its bytes, so the program reads no file at run time. The object formats
-// differ only in the section the bytes go to; afterwards the assembler is put back in .text,
-// which every format knows.
+// KELMORAN_EMBED(name, path) assembles the file into read-only data and defines name_span()
+// over its bytes. The object formats differ only in the section; every format knows .text.
 #if defined(_WIN32)
 #define KELMORAN_EMBED_SECTION(name) ".rdata,\"dr\""
 #elif defined(__wasm__)

@@ -13,14 +13,13 @@ namespace platform {
 
 namespace {
 
-// The frame assumed where the system reports none: 8 pixels across and 27 down.
+// The frame assumed where the system reports none.
 constexpr int DefaultFrameAcross = 8;
 constexpr int DefaultFrameDown = 27;
 
 constexpr int FewestBitsNeeded = 15;
 
-// How many colours the display the window is on shows at once, when it is fewer than the
-// pictures need; 0 when it shows enough or cannot tell.
+// How many colours the window's display shows, when fewer than the pictures need; else 0.
 long FewColoursShown(SDL_Window* window) {
   int bits = ThisTarget().ScreenDepth(window);
   if (bits <= 0) bits = static_cast<int>(SDL_BITSPERPIXEL(SDL_GetWindowPixelFormat(window)));
@@ -28,8 +27,7 @@ long FewColoursShown(SDL_Window* window) {
   return 1L << bits;
 }
 
-// The virtual key code of a key, as the game's handlers receive it; 0 for every other key,
-// which the game reads only as a key released.
+// 0 for the keys the game does not read: it reads a 0 only as a key released.
 std::uint16_t VirtualKeyCode(const SDL_Keysym& key) {
   switch (key.scancode) {
     case SDL_SCANCODE_RIGHT: return VK_RIGHT;
@@ -50,9 +48,8 @@ TMouseButton ButtonFromSdl(Uint8 button) {
   }
 }
 
-// No window shows more than all the displays together. Any program can tell the window that
-// it has grown far beyond that, and the back surface, which follows the window, would grow
-// with it: such a size is brought down to the displays' extent. False when it is within.
+// Any program can tell the window it has grown far beyond all the displays together, and the
+// back surface would follow: such a size is brought down to the displays' extent.
 bool ClampToDisplays(int& width, int& height) {
   SDL_Rect all{0, 0, 0, 0};
   const int count = SDL_GetNumVideoDisplays();
@@ -265,8 +262,7 @@ void TForm::HandleWindowEvent(const SDL_Event& event) {
 void TForm::HandleMouseEvent(const SDL_Event& event) {
   if (controls_.empty()) return;
   TControl& control = *controls_.front();
-  // While the left button pressed over the control is held, the control keeps the mouse even
-  // outside the window; otherwise it sees only what happens over it.
+  // The left button pressed over the control keeps the mouse there until released.
   const auto inside = [&](int x, int y) {
     return x >= 0 && y >= 0 && x < clientWidth_ && y < clientHeight_;
   };

@@ -48,23 +48,20 @@ class TForm : public TObject {
   void Show();
   bool Minimized() const { return minimized_; }
 
-  // Input as the platform delivers it: to the form when it previews keys, then to the
-  // focused control.
+  // To the form when it previews keys, then to the focused control.
   void KeyDown(std::uint16_t key, TShiftState shift);
   void KeyUp(std::uint16_t key, TShiftState shift);
-  // Delivers as up every key delivered as down that the system no longer holds down, though
-  // no key-up came for it.
+  // Delivers as up each held key the system let go of with no key-up seen.
   void ReleaseKeysLetGoUnseen();
-  // The form lost the keyboard focus.
   void Deactivate();
-  // The client area becomes this size, as when the user resizes the window.
+  // As when the user resizes the window.
   void ResizeClient(int width, int height);
 
   void HandleEvent(const SDL_Event& event);
   SDL_Window* Window() const { return window_; }
 
  protected:
-  // Raises OnCreate; an error it raises is reported by the application, and creation goes on.
+  // Raises OnCreate; an error it raises is reported, and creation goes on.
   void DoCreate();
 
  private:
@@ -72,13 +69,9 @@ class TForm : public TObject {
   void AddControl(TControl* control);
   void RemoveControl(TControl* control);
   void HandleWindowEvent(const SDL_Event& event);
-  // The keyboard went elsewhere, its key-ups too: every held key is let go, the application
-  // is inactive and the form deactivated.
+  // The keyboard went elsewhere, its key-ups too: every held key is let go.
   void FocusLost();
-  // The keyboard came back: keys let go meanwhile are delivered as up, and the application is
-  // active.
   void FocusGained();
-  // Delivers as up every key delivered as down, or only those the system no longer holds down.
   void ReleaseKeys(bool onlyThoseLetGo);
   void HandleMouseEvent(const SDL_Event& event);
   // The window's frame: across (left and right together), then down (top and bottom).

@@ -22,8 +22,7 @@ class EPlatformError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The modifier keys and mouse buttons held with an input. The game reads none of them, so the
-// platform passes an empty set.
+// Modifier keys held with an input: the game reads none, so the set is always empty.
 using TShiftState = std::uint8_t;
 
 enum class TMouseButton : std::uint8_t { mbLeft, mbRight, mbMiddle, mbExtra1, mbExtra2 };

@@ -13,9 +13,8 @@ namespace platform {
 class TStringList : public TObject {
  public:
   int Count() const { return static_cast<int>(entries_.size()); }
-  // Index of the first entry with this name, or -1.
+  // The first entry with this name, or -1.
   int IndexOf(std::string_view name) const;
-  // Adds at the end and returns the new entry's index.
   int AddObject(std::string name, TObject* object);
   void Delete(int index);
   const std::string& Strings(int index) const { return entries_[Checked(index)].Name; }

@@ -11,9 +11,8 @@ namespace platform {
 
 namespace {
 
-// The page wakes the program only when there is work: when the next timer is due, or at once
-// when SDL takes in an event (a key, the pointer, the focus). Waking on every animation frame
-// instead would cost a few percent of a core for nothing.
+// The page wakes the program only when the next timer is due or SDL takes in an event: waking
+// on every animation frame would cost a few percent of a core for nothing.
 struct BrowserLoop {
   TApplication* application = nullptr;
   long wakeUp = 0;  // the page's timeout id, 0 when none is set
@@ -43,27 +42,24 @@ void Turn(void*) {
   if (wait >= 0) WakeWithin(wait);
 }
 
-// Called by SDL as each event is queued, mostly from the page's own event handlers. Every poll
-// queues a sentinel of SDL's own, which is no work.
+// As each event is queued; every poll queues a sentinel of SDL's own, which is no work.
 int WakeOnEvent(void*, SDL_Event* event) {
   if (event->type != SDL_POLLSENTINEL) WakeWithin(0);
   return 0;
 }
 
-// Setting a canvas's size wipes it, even to the size it has, and SDL does that on every resize
-// of the page while the window keeps its size, so no window event says the picture is gone.
-// The canvas is watched for it, and its loss is told as the expose a desktop window would get.
+// Setting a canvas's size wipes it, even to the size it has, and SDL does so on every resize
+// of the page with no window event: the loss is told as the expose a desktop window would get.
 EM_JS(void, WatchCanvasSize, (), {
   new MutationObserver(() => _KelmoranCanvasWiped())
       .observe(Module['canvas'], {attributes : true, attributeFilter : [ 'width', 'height' ]});
 });
 
-// In the browser the program must hand control back to the page: the application's turns run
-// from the page's own event loop, sleeping until the next timer is due or an event arrives.
+// The program hands control back to the page, whose event loop runs the application's turns.
 class Browser final : public Target {
  public:
-  // A page's display is measured in CSS pixels, and the page shows each of the window's pixels
-  // on whole device pixels: a phone's screen holds a window wider than its CSS width.
+  // The page shows each window pixel on whole device pixels: a phone's screen holds a window
+  // wider than its CSS width.
   double PixelsPerDisplayUnit() const override { return emscripten_get_device_pixel_ratio(); }
   [[noreturn]] void HandLoopToHost(TApplication& application) override;
 };

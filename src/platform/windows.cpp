@@ -7,12 +7,10 @@ namespace platform {
 
 namespace {
 
-// Under Wine each window is shown in an X window whose id Wine keeps in this property; when
-// another X client destroys that window, Wine drops the property and tells the program
-// nothing.
+// Wine keeps the id of the X window showing a window in this property, and drops it, telling
+// the program nothing, when another X client destroys that window.
 constexpr const char* WineXWindowProperty = "__wine_x11_whole_window";
-// How often to look for that while Wine shows the window, in milliseconds.
-constexpr int WineLossCheckInterval = 250;
+constexpr int WineLossCheckMilliseconds = 250;
 
 class WindowsDesktop final : public Target {
  public:
@@ -28,8 +26,8 @@ class WindowsDesktop final : public Target {
 };
 
 void WindowsDesktop::WaitForEvents(SDL_Window* window, int timeout) {
-  if (shownByWine_ && (timeout < 0 || timeout > WineLossCheckInterval)) {
-    timeout = WineLossCheckInterval;
+  if (shownByWine_ && (timeout < 0 || timeout > WineLossCheckMilliseconds)) {
+    timeout = WineLossCheckMilliseconds;
   }
   Target::WaitForEvents(window, timeout);
 }
@@ -52,10 +50,8 @@ bool WindowsDesktop::WindowLost() {
   return lost_;
 }
 
-// Under Wine the window can stay the active one while its keys go to another X window (the X
-// focus on the desktop and the pointer off the window): their key-ups reach no window, and
-// only the key state, which Wine brings up to date once the window has the X focus again,
-// tells. Off Windows' own windows, the program's events are all there is.
+// Under Wine the window can stay active while its keys go to another X window: their key-ups
+// reach no window, and only the key state tells, once the window has the X focus again.
 bool WindowsDesktop::KeyStillDown(std::uint16_t virtualKey) const {
   if (!watched_) return true;
   return (GetKeyState(virtualKey) & 0x8000) != 0;

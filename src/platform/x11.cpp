@@ -21,8 +21,8 @@ using SetErrorHandlerFunction = XErrorHandlerFunction (*)(XErrorHandlerFunction)
 Window watched = 0;
 XErrorHandlerFunction previousHandler = nullptr;
 
-// Once the window is gone, every request that still names it fails; so may those the
-// teardown makes. None of that is worth more than the one line the program prints.
+// Once the window is gone every request naming it fails, and so may the teardown's: none is
+// worth more than the one line the program prints.
 int OnXError(Display* display, XErrorEvent* error) {
   if (lost || (watched != 0 && error->resourceid == watched)) {
     lost = true;
@@ -64,8 +64,7 @@ bool Unset(const char* name) {
   return !value || !*value;
 }
 
-// The Linux desktop, with SDL able to show the window on X11 as well as on Wayland: what
-// follows the first three applies only where it did choose X11.
+// SDL may show the window on X11 or on Wayland: all but the first three apply to X11 only.
 class X11Desktop final : public Target {
  public:
   bool NoDisplayNamed() const override;
@@ -80,14 +79,12 @@ class X11Desktop final : public Target {
   bool WindowLost() override { return lost; }
 };
 
-// Without any of these a Unix desktop has no display to offer, and probing for one only makes
-// the display libraries print complaints of their own.
+// Without these there is no display, and probing only makes the libraries complain.
 bool X11Desktop::NoDisplayNamed() const {
   return Unset("DISPLAY") && Unset("WAYLAND_DISPLAY") && Unset("XDG_RUNTIME_DIR");
 }
 
-// Wayland's client library, probed with neither WAYLAND_DISPLAY nor XDG_RUNTIME_DIR set, cannot
-// connect and says so on stderr; SDL is then offered every driver it has but that one.
+// Wayland's client library, probed with neither variable set, complains on stderr.
 void X11Desktop::SkipUnreachableDrivers() {
   if (!Unset("WAYLAND_DISPLAY") || !Unset("XDG_RUNTIME_DIR")) return;
   std::string drivers;
@@ -100,8 +97,8 @@ void X11Desktop::SkipUnreachableDrivers() {
   SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
 }
 
-// Wayland's driver has no window surface of its own: there SDL must be left to choose, or no
-// window surface ever comes. On X11 the focus events that tell of keyboard grabs are wanted.
+// Wayland's driver has no software window surface: SDL must choose there, or none ever comes.
+// On X11 the focus events that tell of keyboard grabs are wanted.
 void X11Desktop::VideoStarted() {
   const char* chosen = SDL_GetCurrentVideoDriver();
   const std::string_view driver = chosen ? chosen : "";
@@ -115,22 +112,18 @@ int X11Desktop::ScreenDepth(SDL_Window* window) const {
   return display ? DefaultDepth(display, DefaultScreen(display)) : 0;
 }
 
-// A timeout here is a timer's: input that comes meanwhile waits for it, as the game acts on input
-// only as it ticks; a held key's auto-repeat would otherwise wake the program and the X server
-// several times a tick.
-// While SDL's own wait blocks on X11, every event it takes in makes it post a wake-up message
-// to the window over a second connection; if the program then destroys the window (a close
-// does), the server may refuse that message and Xlib ends the program. Waiting on the
-// connection here means SDL never waits, so it never posts one.
+// A timeout is a timer's: input waits for it, as the game acts on input only as it ticks; a
+// held key's auto-repeat would otherwise wake the program and the X server several times a tick.
+// SDL's own wait posts a wake-up message to the window for every event it takes in; if the
+// window is then destroyed (a close does), the server may refuse it and Xlib ends the program.
 void X11Desktop::WaitForEvents(SDL_Window* window, int timeout) {
   Display* display = OnX11(window).display;
   if (!display) {
     Target::WaitForEvents(window, timeout);
     return;
   }
-  // Xlib may already hold events it read while a frame was shown, with nothing left to read
-  // on the connection: pumping hands them to SDL (and sends what is buffered), so that
-  // nothing waits unseen while the descriptor stays quiet.
+  // Xlib may hold events read while a frame was shown, with the connection quiet: pumping hands
+  // them to SDL, and sends what is buffered.
   SDL_PumpEvents();
   if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return;
   if (timeout >= 0) {
@@ -160,8 +153,8 @@ KeyboardGrab X11Desktop::KeyboardGrabChange(const SDL_Event& event, SDL_Window* 
 void X11Desktop::ExpectWindowLoss() {
   static bool installed = false;
   if (installed) return;
-  // Installed before SDL's own handler, which hands on to the one it found and puts it back
-  // when it closes the display: so this one still hears the errors the closing brings.
+  // Before SDL's own, which hands on to this one and puts it back as it closes the display: so
+  // this one hears the closing's errors too.
   if (SetErrorHandlerFunction setErrorHandler = FindSetErrorHandler()) {
     previousHandler = setErrorHandler(OnXError);
     installed = true;
