@@ -65,10 +65,23 @@ void TDirectDrawSurface::Recreate(int width, int height) {
   ++pictureNumber_;
 }
 
-TDXDraw::TDXDraw(TForm& owner) : TControl(owner) {}
+TDXDraw::TDXDraw(TForm& owner) : parent_(owner) { parent_.Adopt(this); }
 
 TDXDraw::~TDXDraw() {
+  parent_.Release(this);
   for (SurfaceLink* link : links_) link->linkedTo_ = nullptr;
+}
+
+int TDXDraw::Width() const { return parent_.ClientWidth(); }
+
+int TDXDraw::Height() const { return parent_.ClientHeight(); }
+
+void TDXDraw::MouseMove(TShiftState shift, int x, int y) {
+  if (OnMouseMove) OnMouseMove(this, shift, x, y);
+}
+
+void TDXDraw::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+  if (OnMouseUp) OnMouseUp(this, button, shift, x, y);
 }
 
 void TDXDraw::AddLink(SurfaceLink* link) {

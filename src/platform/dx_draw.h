@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "canvas.h"
-#include "control.h"
 #include "drawing_steps.h"
+#include "object.h"
 #include "shown_frame.h"
 
 struct SDL_Surface;
@@ -70,13 +70,26 @@ class SurfaceLink {
   TDXDraw* linkedTo_ = nullptr;
 };
 
-// The drawing surface filling its form's client area, shown in the window on request.
-class TDXDraw : public TControl {
+class TForm;
+
+// The drawing surface filling its form's client area, shown in the window on request; it takes
+// the form's keyboard and mouse.
+class TDXDraw : public TObject {
  public:
   explicit TDXDraw(TForm& owner);
   ~TDXDraw() override;
 
   TNotifyEvent OnInitialize;
+  TKeyEvent OnKeyDown;
+  TKeyEvent OnKeyUp;
+  TMouseMoveEvent OnMouseMove;
+  TMouseEvent OnMouseUp;
+
+  TForm& Parent() const { return parent_; }
+  int Width() const;
+  int Height() const;
+  void MouseMove(TShiftState shift, int x, int y);
+  void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
 
   // A black back surface of the control's size, which it follows from then on; then the linked
   // components set up; then OnInitialize. Throws EPlatformError when it cannot be set up.
@@ -93,15 +106,16 @@ class TDXDraw : public TControl {
 
   void AddLink(SurfaceLink* link);
   void RemoveLink(SurfaceLink* link);
-  void Resized() override;
+  void Resized();
   // The window lost its picture (uncovered, restored, its canvas reset).
-  void Repaint() override;
+  void Repaint();
 
  private:
   bool Restore();
   void SetUpLinks();
   void RecreateSurface();
 
+  TForm& parent_;
   TDirectDrawSurface surface_;
   ShownFrame shownFrame_;
   std::vector<SurfaceLink*> links_;

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "application.h"
-#include "control.h"
+#include "dx_draw.h"
 #include "target.h"
 #include "virtual_keys.h"
 
@@ -130,7 +130,7 @@ void TForm::ResizeClient(int width, int height) {
   if (width == clientWidth_ && height == clientHeight_) return;
   clientWidth_ = width;
   clientHeight_ = height;
-  for (TControl* control : controls_) control->Resized();
+  if (draw_) draw_->Resized();
 }
 
 void TForm::Show() {
@@ -148,22 +148,26 @@ void TForm::DoCreate() {
   }
 }
 
-void TForm::AddControl(TControl* control) { controls_.push_back(control); }
+void TForm::Adopt(TDXDraw* draw) {
+  if (!draw_) draw_ = draw;
+}
 
-void TForm::RemoveControl(TControl* control) { std::erase(controls_, control); }
+void TForm::Release(TDXDraw* draw) {
+  if (draw_ == draw) draw_ = nullptr;
+}
 
 void TForm::KeyDown(std::uint16_t key, TShiftState shift) {
   if (key != 0 && std::find(keysDown_.begin(), keysDown_.end(), key) == keysDown_.end()) {
     keysDown_.push_back(key);
   }
   if (KeyPreview && OnKeyDown) OnKeyDown(this, key, shift);
-  if (key != 0 && !controls_.empty()) controls_.front()->KeyDown(key, shift);
+  if (key != 0 && draw_ && draw_->OnKeyDown) draw_->OnKeyDown(draw_, key, shift);
 }
 
 void TForm::KeyUp(std::uint16_t key, TShiftState shift) {
   std::erase(keysDown_, key);
   if (KeyPreview && OnKeyUp) OnKeyUp(this, key, shift);
-  if (key != 0 && !controls_.empty()) controls_.front()->KeyUp(key, shift);
+  if (key != 0 && draw_ && draw_->OnKeyUp) draw_->OnKeyUp(draw_, key, shift);
 }
 
 // Each KeyUp takes its key out of keysDown_: the loop goes over a copy.
@@ -249,7 +253,7 @@ void TForm::HandleWindowEvent(const SDL_Event& event) {
       // A window back from being minimized may have lost its picture.
       [[fallthrough]];
     case SDL_WINDOWEVENT_EXPOSED:
-      for (TControl* control : controls_) control->Repaint();
+      if (draw_) draw_->Repaint();
       break;
     case SDL_WINDOWEVENT_CLOSE:
       if (application_.MainForm() == this) application_.Terminate();
@@ -260,16 +264,16 @@ void TForm::HandleWindowEvent(const SDL_Event& event) {
 }
 
 void TForm::HandleMouseEvent(const SDL_Event& event) {
-  if (controls_.empty()) return;
-  TControl& control = *controls_.front();
-  // The left button pressed over the control keeps the mouse there until released.
+  if (!draw_) return;
+  TDXDraw& draw = *draw_;
+  // The left button pressed over the surface keeps the mouse there until released.
   const auto inside = [&](int x, int y) {
     return x >= 0 && y >= 0 && x < clientWidth_ && y < clientHeight_;
   };
   if (event.type == SDL_MOUSEMOTION) {
     const auto& motion = event.motion;
     if (inside(motion.x, motion.y) || leftButtonCaptured_) {
-      control.MouseMove(0, motion.x, motion.y);
+      draw.MouseMove(0, motion.x, motion.y);
     }
     return;
   }
@@ -281,7 +285,7 @@ void TForm::HandleMouseEvent(const SDL_Event& event) {
   }
   const bool delivered = inside(button.x, button.y) || leftButtonCaptured_;
   if (which == TMouseButton::mbLeft) leftButtonCaptured_ = false;
-  if (delivered) control.MouseUp(which, 0, button.x, button.y);
+  if (delivered) draw.MouseUp(which, 0, button.x, button.y);
 }
 
 }  // namespace platform

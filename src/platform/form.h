@@ -14,7 +14,7 @@ union SDL_Event;
 namespace platform {
 
 class TApplication;
-class TControl;
+class TDXDraw;
 
 // A sizeable top-level window with a caption, a stored position and an outer size.
 class TForm : public TObject {
@@ -37,7 +37,7 @@ class TForm : public TObject {
   // The picture the system shows for the window: a BMP, 32-bit with alpha or opaque.
   void SetIcon(std::span<const std::byte> bmp);
 
-  // Keys reach the form's own handlers before the focused control's.
+  // Keys reach the form's own handlers before its drawing surface's.
   bool KeyPreview = false;
 
   TNotifyEvent OnCreate;
@@ -48,7 +48,7 @@ class TForm : public TObject {
   void Show();
   bool Minimized() const { return minimized_; }
 
-  // To the form when it previews keys, then to the focused control.
+  // To the form when it previews keys, then to its drawing surface.
   void KeyDown(std::uint16_t key, TShiftState shift);
   void KeyUp(std::uint16_t key, TShiftState shift);
   // Delivers as up each held key the system let go of with no key-up seen.
@@ -65,9 +65,10 @@ class TForm : public TObject {
   void DoCreate();
 
  private:
-  friend class TControl;
-  void AddControl(TControl* control);
-  void RemoveControl(TControl* control);
+  friend class TDXDraw;
+  // The drawing surface that fills the client area and takes the input: the first one made.
+  void Adopt(TDXDraw* draw);
+  void Release(TDXDraw* draw);
   void HandleWindowEvent(const SDL_Event& event);
   // The keyboard went elsewhere, its key-ups too: every held key is let go.
   void FocusLost();
@@ -88,7 +89,7 @@ class TForm : public TObject {
   bool leftButtonCaptured_ = false;
   // The keys delivered as down and not yet as up, in the order they went down.
   std::vector<std::uint16_t> keysDown_;
-  std::vector<TControl*> controls_;
+  TDXDraw* draw_ = nullptr;
 };
 
 }  // namespace platform
