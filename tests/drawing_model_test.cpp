@@ -19,11 +19,6 @@ namespace {
 constexpr int SurfaceWidth = 100;
 constexpr int SurfaceHeight = 70;
 
-// Black, the colour key, on a third of the pixels.
-std::uint32_t Keyed(int x, int y) {
-  return (x + 2 * y) % 3 == 0 ? 0 : CodedPixel(x, y) | 0x400000u;
-}
-
 // What the surface must hold, drawn the plain way.
 class TModel {
  public:
@@ -64,7 +59,7 @@ TEST(DrawingModelTest, EveryReadSeesWhatThePlainModelDraws) {
   small.PatternWidth = 24;
   small.PatternHeight = 20;
   small.Transparent = false;
-  platform::TPictureCollectionItem& keyed = list.Add("Keyed", BmpBytes(64, 32, Keyed));
+  platform::TPictureCollectionItem& keyed = list.Add("Keyed", BmpBytes(64, 32, KeyedPixel));
   keyed.PatternWidth = keyed.PatternHeight = 32;
   draw.Initialize();
   platform::TDirectDrawSurface& surface = draw.Surface();
@@ -114,7 +109,7 @@ TEST(DrawingModelTest, EveryReadSeesWhatThePlainModelDraws) {
       case 10: {
         const int pattern = static_cast<int>(random() % 2);
         keyed.Draw(surface, x, y, pattern);
-        model.Draw(Keyed, true, 32, 32, 2, pattern, x, y);
+        model.Draw(KeyedPixel, true, 32, 32, 2, pattern, x, y);
         break;
       }
       default: {

@@ -20,11 +20,6 @@ namespace {
 constexpr int SurfaceWidth = 100;
 constexpr int SurfaceHeight = 70;
 
-// Black, the colour key, on a third of the pixels.
-std::uint32_t Keyed(int x, int y) {
-  return (x + 2 * y) % 3 == 0 ? 0 : CodedPixel(x, y) | 0x400000u;
-}
-
 struct TFrame {
   std::uint32_t Fill = 0;
   int TileX = 0;
@@ -38,7 +33,7 @@ class DrawingStepsTest : public testing::Test {
     tiles_ = &list_.Add("Tiles", BmpBytes(96, 64, CodedPixel));
     tiles_->PatternWidth = tiles_->PatternHeight = 32;
     tiles_->Transparent = false;
-    keyed_ = &list_.Add("Keyed", BmpBytes(64, 32, Keyed));
+    keyed_ = &list_.Add("Keyed", BmpBytes(64, 32, KeyedPixel));
     keyed_->PatternWidth = keyed_->PatternHeight = 32;
     const platform::TBitmapFace& face = art::OverlayFaces().front();
     for (platform::TDirectDrawSurface* surface : {&draw_.Surface(), &fresh_}) {

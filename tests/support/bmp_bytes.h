@@ -12,6 +12,11 @@ inline std::uint32_t CodedPixel(int x, int y) {
   return 0x800000u | (static_cast<std::uint32_t>(x) << 8) | static_cast<std::uint32_t>(y);
 }
 
+// A picture keyed on black, the colour key, on a third of its pixels; the others coded.
+inline std::uint32_t KeyedPixel(int x, int y) {
+  return (x + 2 * y) % 3 == 0 ? 0 : CodedPixel(x, y) | 0x400000u;
+}
+
 // A 32-bit BMP file of the given size; colour(x, y) gives 0x00RRGGBB.
 inline std::vector<std::byte> BmpBytes(int width, int height,
                                        const std::function<std::uint32_t(int, int)>& colour) {
