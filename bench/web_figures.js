@@ -3,7 +3,9 @@
 // throttling), taken in turns:
 //   bytes sent for a whole first visit, the server gzipping, the files kept for offline included;
 //   time from the start of navigation to the first frame drawn on the game's canvas (median),
-//   cold (a fresh browser, nothing cached) and warm (reloads of a page visited before);
+//   cold (a fresh browser, nothing cached) and warm (reloads of a page visited before), beside
+//   the same time of an empty page that draws once on its canvas as soon as it is parsed: what
+//   the browser takes to start a page at all, which no page can avoid;
 //   main-thread busy time of the idle page over 10 s (puppeteer's page.metrics() TaskDuration),
 //   beside an empty page holding a canvas of the game's size, and beside that page woken by a
 //   timer as often as the game's own (10 times a second), doing nothing else: what any page that
@@ -35,10 +37,23 @@ const median = (values) => {
   return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
 };
 
-async function pageAt(browser, rate) {
+// Runs in the empty page: draws one white frame on its canvas, as the game's canvas.
+function drawOnceWhenParsed() {
+  document.addEventListener('DOMContentLoaded', () => {
+    const canvas = document.querySelector('canvas');
+    canvas.id = 'canvas';
+    const context = canvas.getContext('2d');
+    const image = context.createImageData(canvas.width, canvas.height);
+    image.data.fill(255);
+    context.putImageData(image, 0, 0);
+  });
+}
+
+async function pageAt(browser, rate, { drawing = false } = {}) {
   const page = await browser.newPage();
   await page.emulateCPUThrottling(rate === 1 ? null : rate);
   await page.evaluateOnNewDocument(kit.recordFrames);
+  if (drawing) await page.evaluateOnNewDocument(drawOnceWhenParsed);
   return page;
 }
 
@@ -69,12 +84,24 @@ async function coldLoad(server, rate) {
   }
 }
 
+// The empty page's first frame in a fresh browser.
+async function coldFloor(server, rate) {
+  const browser = await kit.launchChromium(puppeteer, VIEWPORT);
+  try {
+    const page = await pageAt(browser, rate, { drawing: true });
+    await page.goto(`${server.origin}/empty.html`, { waitUntil: 'load' });
+    return await firstFrame(page);
+  } finally {
+    await browser.close();
+  }
+}
+
 // A page visited once and reloaded: the first frame of each reload.
-async function warmLoads(browser, server, rate) {
-  const page = await pageAt(browser, rate);
-  await page.goto(`${server.origin}/`, { waitUntil: 'load' });
+async function warmLoads(browser, server, rate, { empty = false } = {}) {
+  const page = await pageAt(browser, rate, { drawing: empty });
+  await page.goto(`${server.origin}/${empty ? 'empty.html' : ''}`, { waitUntil: 'load' });
   await firstFrame(page);
-  await page.evaluate(() => navigator.serviceWorker.ready);
+  if (!empty) await page.evaluate(() => navigator.serviceWorker.ready);
   return {
     async next() {
       await page.reload({ waitUntil: 'load' });
@@ -117,19 +144,26 @@ async function main() {
   const browser = await kit.launchChromium(puppeteer, VIEWPORT);
   const cold = { 1: [], [SLOW]: [] };
   const warm = { 1: [], [SLOW]: [] };
+  const floor = { cold: { 1: [], [SLOW]: [] }, warm: { 1: [], [SLOW]: [] } };
   const game = { 1: [], [SLOW]: [] };
   const empty = { 1: [], [SLOW]: [] };
   const ticking = { 1: [], [SLOW]: [] };
   let sent = null;
   try {
     const reloads = {};
-    for (const rate of RATES) reloads[rate] = await warmLoads(browser, server, rate);
+    const emptyReloads = {};
+    for (const rate of RATES) {
+      reloads[rate] = await warmLoads(browser, server, rate);
+      emptyReloads[rate] = await warmLoads(browser, server, rate, { empty: true });
+    }
     for (let i = 0; i < LOADS; ++i) {
       for (const rate of RATES) {
         const visit = await coldLoad(server, rate);
         cold[rate].push(visit.time);
         sent = sent || visit.sent;
         warm[rate].push(await reloads[rate].next());
+        floor.cold[rate].push(await coldFloor(server, rate));
+        floor.warm[rate].push(await emptyReloads[rate].next());
       }
     }
     for (let i = 0; i < ROUNDS; ++i) {
@@ -150,6 +184,8 @@ async function main() {
   console.error(`bytes sent, gzipped: ${Object.entries(sent).map(([f, n]) => `${f} ${n}`).join(', ')}`);
   for (const rate of RATES) {
     console.error(`CPU / ${rate}: first frame cold (ms) ${times(cold[rate])}; warm ${times(warm[rate])}`);
+    console.error(`CPU / ${rate}: empty page's first frame cold (ms) ${times(floor.cold[rate])}; ` +
+                  `warm ${times(floor.warm[rate])}`);
     console.error(`CPU / ${rate}: idle busy (s over ${IDLE_SECONDS} s): game ` +
                   `${game[rate].map((s) => s.toFixed(3)).join(', ')}; empty page ` +
                   `${empty[rate].map((s) => s.toFixed(3)).join(', ')}; empty page woken ` +
@@ -161,8 +197,10 @@ async function main() {
   for (const rate of RATES) {
     for (const kind of ['cold', 'warm']) {
       const measured = median(kind === 'cold' ? cold[rate] : warm[rate]);
+      const least = median(floor[kind][rate]);
       const goal = goals[rate][kind];
-      console.log(row(label(rate, `first frame, ${kind}`), `${measured.toFixed(0)} ms`, '-', '-',
+      console.log(row(label(rate, `first frame, ${kind}`), `${measured.toFixed(0)} ms`,
+        `${least.toFixed(0)} ms`, `+${(measured - least).toFixed(0)}`,
         goal === null ? '-' : `<= ${goal / 1000} s`, goal === null ? null : measured <= goal));
     }
   }

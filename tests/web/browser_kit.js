@@ -41,9 +41,19 @@ function parseArgs(argv, names) {
 // Serves the files of one folder on 127.0.0.1 at a free port. /empty.html is an empty page
 // with a canvas of the game's size, to measure the browser's own cost beside the game's. With
 // `gzip`, bodies go out compressed where the browser accepts it, and `sent()` tells the bytes of
-// body sent per file since `resetSent()`.
+// body sent per file since `resetSent()`. Each file is compressed once, as a static server keeps
+// its files compressed ahead, so that compressing is not timed with the page.
 function serve(root, { gzip = false } = {}) {
   let sent = {};
+  const compressed = new Map();
+  const gzipped = (file, body) => {
+    const { mtimeMs, size } = fs.statSync(file);
+    const kept = compressed.get(file);
+    if (kept && kept.mtimeMs === mtimeMs && kept.size === size) return kept.body;
+    const fresh = { mtimeMs, size, body: zlib.gzipSync(body, { level: 9 }) };
+    compressed.set(file, fresh);
+    return fresh.body;
+  };
   const server = http.createServer((request, response) => {
     const url = new URL(request.url, 'http://127.0.0.1');
     if (url.pathname === '/empty.html') {
@@ -66,7 +76,7 @@ function serve(root, { gzip = false } = {}) {
     };
     let body = fs.readFileSync(file);
     if (gzip && /\bgzip\b/.test(request.headers['accept-encoding'] || '')) {
-      body = zlib.gzipSync(body, { level: 9 });
+      body = gzipped(file, body);
       headers['Content-Encoding'] = 'gzip';
     }
     sent[name] = (sent[name] || 0) + body.length;
