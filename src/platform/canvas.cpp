@@ -115,6 +115,7 @@ TextLine Layout(const TBitmapFace& face, std::string_view text) {
   return line;
 }
 
+// Glyphs may overlap: their coverage is ORed into one buffer of the line's box.
 const std::vector<std::uint8_t>& Coverage(const TBitmapFace& face, const TextLine& line) {
   const int width = line.Width;
   const int height = line.Height;
@@ -127,6 +128,7 @@ const std::vector<std::uint8_t>& Coverage(const TBitmapFace& face, const TextLin
     const int u0 = std::max(0, -left), u1 = std::min<int>(glyph.Width, width - left);
     const int v0 = std::max(0, -top), v1 = std::min<int>(glyph.Height, height - top);
     for (int v = v0; v < v1; ++v) {
+      // Rows start at u0, so a glyph reaching left of the box is never indexed before it.
       const std::uint8_t* in = face.Coverage.data() + glyph.Coverage +
                                static_cast<std::size_t>(v) * static_cast<std::size_t>(glyph.Width);
       std::uint8_t* out = coverage.data() + static_cast<std::size_t>((top + v) * width);

@@ -27,7 +27,9 @@ bool ShownFrame::Shows(const SDL_Surface& frame, const SDL_Surface& window,
   const std::size_t rowBytes = static_cast<std::size_t>(frame.w) * pixelBytes;
   const auto* rows = static_cast<const unsigned char*>(frame.pixels);
   if (window.format->format != frame.format->format) {
-    return SameRows(kept_.data(), static_cast<int>(rowBytes), rows, frame.pitch, rowBytes, frame.h);
+    // Nothing is kept while the window has the frame's format, and a surface may reuse an address.
+    return kept_.size() == rowBytes * static_cast<std::size_t>(frame.h) &&
+           SameRows(kept_.data(), static_cast<int>(rowBytes), rows, frame.pitch, rowBytes, frame.h);
   }
   if (place.x < 0 || place.y < 0 || place.x + frame.w > window.w || place.y + frame.h > window.h ||
       SDL_MUSTLOCK(&window)) {
@@ -44,6 +46,7 @@ bool ShownFrame::Record(const SDL_Surface& frame, std::uint64_t picture,
                          window.h == windowHeight_ && place.x == placeX_ && place.y == placeY_ &&
                          frame.w == placeWidth_ && frame.h == placeHeight_;
   const bool same = samePlace && (picture == picture_ || Shows(frame, window, place));
+  if (!same && window.format->format == frame.format->format) kept_.clear();
   if (!same && window.format->format != frame.format->format) {
     const std::size_t rowBytes = static_cast<std::size_t>(frame.w) * frame.format->BytesPerPixel;
     kept_.resize(rowBytes * static_cast<std::size_t>(frame.h));

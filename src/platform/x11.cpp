@@ -116,6 +116,7 @@ int X11Desktop::ScreenDepth(SDL_Window* window) const {
 // held key's auto-repeat would otherwise wake the program and the X server several times a tick.
 // SDL's own wait posts a wake-up message to the window for every event it takes in; if the
 // window is then destroyed (a close does), the server may refuse it and Xlib ends the program.
+// Waiting on the connection here means SDL never waits, so it never posts one.
 void X11Desktop::WaitForEvents(SDL_Window* window, int timeout) {
   Display* display = OnX11(window).display;
   if (!display) {
