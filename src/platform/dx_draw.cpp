@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 
 #include "form.h"
 
@@ -58,7 +57,9 @@ TCanvas& TDirectDrawSurface::Canvas() {
 void TDirectDrawSurface::Recreate(int width, int height) {
   SDL_Surface* fresh = SDL_CreateRGBSurfaceWithFormat(0, std::max(width, 0), std::max(height, 0),
                                                       32, SDL_PIXELFORMAT_XRGB8888);
-  if (!fresh) throw EPlatformError(std::string("cannot create the back surface: ") + SDL_GetError());
+  if (!fresh) {
+    throw EPlatformError(std::string("cannot create the back surface: ") + SDL_GetError());
+  }
   SDL_FreeSurface(surface_);
   surface_ = fresh;
   steps_.Forget();
@@ -140,7 +141,7 @@ void TDXDraw::Resized() {
 
 void TDXDraw::RecreateSurface() {
   surface_.Recreate(Width(), Height());
-  shownFrame_.Forget();
+  shown_ = Shown{};
 }
 
 void TDXDraw::Flip() {
@@ -152,14 +153,16 @@ void TDXDraw::Flip() {
     return;
   }
   SDL_Surface* back = surface_.Picture();
+  const Shown now{surface_.PictureNumber(), target, target->w, target->h};
+  if (now == shown_) return;
+  shown_ = now;
   SDL_Rect place{(target->w - back->w) / 2, (target->h - back->h) / 2, back->w, back->h};
-  if (!shownFrame_.Record(*back, surface_.PictureNumber(), *target, place)) return;
   SDL_BlitSurface(back, nullptr, target, &place);
   SDL_UpdateWindowSurface(window);
 }
 
 void TDXDraw::Repaint() {
-  shownFrame_.Forget();
+  shown_ = Shown{};
   Flip();
 }
 

@@ -8,7 +8,6 @@
 #include "canvas.h"
 #include "drawing_steps.h"
 #include "object.h"
-#include "shown_frame.h"
 
 struct SDL_Surface;
 
@@ -115,9 +114,19 @@ class TDXDraw : public TObject {
   void SetUpLinks();
   void RecreateSurface();
 
+  // What the window shows: a picture of the back surface, in a window surface of a size. Showing
+  // a frame drawn just like the last again would have the display server copy it for nothing.
+  struct Shown {
+    std::uint64_t picture = 0;
+    const SDL_Surface* window = nullptr;
+    int width = 0;
+    int height = 0;
+    bool operator==(const Shown&) const = default;
+  };
+
   TForm& parent_;
   TDirectDrawSurface surface_;
-  ShownFrame shownFrame_;
+  Shown shown_;
   std::vector<SurfaceLink*> links_;
   bool initialized_ = false;
   bool lost_ = false;
