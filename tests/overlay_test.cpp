@@ -5,6 +5,7 @@
 
 #include "art.h"
 #include "platform/bitmap_font.h"
+#include "well_formed.h"
 #include "support/game_fixture.h"
 
 namespace kelmoran_test {

@@ -39,8 +39,4 @@ struct TBitmapFace {
   std::span<const std::uint8_t> Coverage;
 };
 
-// False when coverage lies outside the face's bytes, a box is negative or the glyphs are out of
-// order. The canvas trusts its faces: they are checked when baked and by the tests.
-bool WellFormed(const TBitmapFace& face);
-
 }  // namespace platform

@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "platform/object.h"
+#include "well_formed.h"
 
 namespace platform {
 

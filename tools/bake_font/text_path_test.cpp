@@ -18,6 +18,7 @@
 #include "art.h"
 #include "platform/canvas.h"
 #include "platform/dx_draw.h"
+#include "well_formed.h"
 #include "font_baker.h"
 #include "support/game_fixture.h"
 

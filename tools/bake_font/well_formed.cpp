@@ -1,4 +1,4 @@
-#include "bitmap_font.h"
+#include "well_formed.h"
 
 #include <cstddef>
 
