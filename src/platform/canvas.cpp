@@ -3,7 +3,6 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <array>
 #include <string>
 #include <vector>
 
@@ -139,26 +138,20 @@ const std::vector<std::uint8_t>& Coverage(const TBitmapFace& face, const TextLin
   return coverage;
 }
 
-// Shade i lies i/255 of the way from the background to the foreground, truncated.
-std::array<std::uint32_t, 256> Shades(TColor fore, TColor back) {
-  const auto between = [](int i, int shift, TColor from, TColor to) {
-    const int a = static_cast<int>((from >> shift) & 0xFF);
-    const int b = static_cast<int>((to >> shift) & 0xFF);
-    return static_cast<std::uint32_t>(a + i * (b - a) / 255);
-  };
-  std::array<std::uint32_t, 256> shades{};
-  for (int i = 0; i < 256; ++i) {
-    shades[static_cast<std::size_t>(i)] = between(i, 0, back, fore) << 16 |
-                                          between(i, 8, back, fore) << 8 |
-                                          between(i, 16, back, fore);
+// Coverage i lies i/255 of the way from the background to the foreground, truncated.
+std::uint32_t Shade(int i, TColor fore, TColor back) {
+  std::uint32_t pixel = 0;
+  for (const int shift : {0, 8, 16}) {
+    const int from = static_cast<int>((back >> shift) & 0xFF);
+    const int to = static_cast<int>((fore >> shift) & 0xFF);
+    pixel = pixel << 8 | static_cast<std::uint32_t>(from + i * (to - from) / 255);
   }
-  return shades;
+  return pixel;
 }
 
 // Clipped as a blit is.
 void WriteShades(SDL_Surface& target, int x, int y, const TextLine& line,
-                 const std::vector<std::uint8_t>& coverage,
-                 const std::array<std::uint32_t, 256>& shades) {
+                 const std::vector<std::uint8_t>& coverage, TColor fore, TColor back) {
   const int width = line.Width;
   int fromX = 0, fromY = 0, across = width, down = line.Height;
   const SDL_Rect& clip = target.clip_rect;
@@ -171,7 +164,7 @@ void WriteShades(SDL_Surface& target, int x, int y, const TextLine& line,
     auto* out = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(target.pixels) +
                                                  (y + v) * target.pitch) +
                 x;
-    for (int u = 0; u < across; ++u) out[u] = shades[in[u]];
+    for (int u = 0; u < across; ++u) out[u] = Shade(in[u], fore, back);
   }
 }
 
@@ -190,7 +183,7 @@ void WriteText(SDL_Surface& target, const TBitmapFace& face, TColor fore, TColor
                int y, std::string_view text) {
   const TextLine line = Layout(face, text);
   if (line.Width == 0) return;
-  WriteShades(target, x, y, line, Coverage(face, line), Shades(fore, back));
+  WriteShades(target, x, y, line, Coverage(face, line), fore, back);
 }
 
 }  // namespace platform

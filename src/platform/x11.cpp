@@ -67,112 +67,103 @@ bool Unset(const char* name) {
 // SDL may show the window on X11 or on Wayland: all but the first three apply to X11 only.
 class X11Desktop final : public Target {
  public:
-  bool NoDisplayNamed() const override;
-  void SkipUnreachableDrivers() override;
-  void VideoStarted() override;
-  int ScreenDepth(SDL_Window* window) const override;
-  void WaitForEvents(SDL_Window* window, int timeout) override;
-  KeyboardGrab KeyboardGrabChange(const SDL_Event& event, SDL_Window* window) override;
-  void ExpectWindowLoss() override;
-  void WatchForLoss(SDL_Window* window) override;
-  void NoteWindowEvent(const SDL_Event& event) override;
-  bool WindowLost() override { return lost; }
-};
-
-// Without these there is no display, and probing only makes the libraries complain.
-bool X11Desktop::NoDisplayNamed() const {
-  return Unset("DISPLAY") && Unset("WAYLAND_DISPLAY") && Unset("XDG_RUNTIME_DIR");
-}
-
-// Wayland's client library, probed with neither variable set, complains on stderr.
-void X11Desktop::SkipUnreachableDrivers() {
-  if (!Unset("WAYLAND_DISPLAY") || !Unset("XDG_RUNTIME_DIR")) return;
-  std::string drivers;
-  for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
-    const std::string_view driver(SDL_GetVideoDriver(i));
-    if (driver == "wayland") continue;
-    if (!drivers.empty()) drivers += ',';
-    drivers += driver;
+  // Without these there is no display, and probing only makes the libraries complain.
+  bool NoDisplayNamed() const override {
+    return Unset("DISPLAY") && Unset("WAYLAND_DISPLAY") && Unset("XDG_RUNTIME_DIR");
   }
-  SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
-}
 
-// Wayland's driver has no software window surface: SDL must choose there, or none ever comes.
-// On X11 the focus events that tell of keyboard grabs are wanted.
-void X11Desktop::VideoStarted() {
-  const char* chosen = SDL_GetCurrentVideoDriver();
-  const std::string_view driver = chosen ? chosen : "";
-  if (driver == "x11") SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
-  if (driver != "wayland") Target::VideoStarted();
-}
-
-// SDL reports no format at all for a palette display on X11; the screen's depth tells.
-int X11Desktop::ScreenDepth(SDL_Window* window) const {
-  Display* display = OnX11(window).display;
-  return display ? DefaultDepth(display, DefaultScreen(display)) : 0;
-}
-
-// A timeout is a timer's: input waits for it, as the game acts on input only as it ticks; a
-// held key's auto-repeat would otherwise wake the program and the X server several times a tick.
-// SDL's own wait posts a wake-up message to the window for every event it takes in; if the
-// window is then destroyed (a close does), the server may refuse it and Xlib ends the program.
-// Waiting on the connection here means SDL never waits, so it never posts one.
-void X11Desktop::WaitForEvents(SDL_Window* window, int timeout) {
-  Display* display = OnX11(window).display;
-  if (!display) {
-    Target::WaitForEvents(window, timeout);
-    return;
+  // Wayland's client library, probed with neither variable set, complains on stderr.
+  void SkipUnreachableDrivers() override {
+    if (!Unset("WAYLAND_DISPLAY") || !Unset("XDG_RUNTIME_DIR")) return;
+    std::string drivers;
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+      const std::string_view driver(SDL_GetVideoDriver(i));
+      if (driver == "wayland") continue;
+      if (!drivers.empty()) drivers += ',';
+      drivers += driver;
+    }
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
   }
-  // Xlib may hold events read while a frame was shown, with the connection quiet: pumping hands
-  // them to SDL, and sends what is buffered.
-  SDL_PumpEvents();
-  if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return;
-  if (timeout >= 0) {
-    SDL_Delay(static_cast<Uint32>(timeout));
-    return;
-  }
-  pollfd readable{ConnectionNumber(display), POLLIN, 0};
-  poll(&readable, 1, timeout);
-}
 
-KeyboardGrab X11Desktop::KeyboardGrabChange(const SDL_Event& event, SDL_Window* window) {
-  const XEvent* x = X11Event(event);
-  if (!x || (x->type != FocusIn && x->type != FocusOut)) return KeyboardGrab::Unchanged;
-  // As SDL: the focus moving inside the window, or following the pointer, is no change.
-  if (x->xfocus.detail == NotifyInferior || x->xfocus.detail == NotifyPointer) {
+  // Wayland's driver has no software window surface: SDL must choose there, or none ever comes.
+  // On X11 the focus events that tell of keyboard grabs are wanted.
+  void VideoStarted() override {
+    const char* chosen = SDL_GetCurrentVideoDriver();
+    const std::string_view driver = chosen ? chosen : "";
+    if (driver == "x11") SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    if (driver != "wayland") Target::VideoStarted();
+  }
+
+  // SDL reports no format at all for a palette display on X11; the screen's depth tells.
+  int ScreenDepth(SDL_Window* window) const override {
+    Display* display = OnX11(window).display;
+    return display ? DefaultDepth(display, DefaultScreen(display)) : 0;
+  }
+
+  // A timeout is a timer's: input waits for it, as the game acts on input only as it ticks; a
+  // held key's auto-repeat would otherwise wake the program and the X server several times a tick.
+  // SDL's own wait posts a wake-up message to the window for every event it takes in; if the
+  // window is then destroyed (a close does), the server may refuse it and Xlib ends the program.
+  // Waiting on the connection here means SDL never waits, so it never posts one.
+  void WaitForEvents(SDL_Window* window, int timeout) override {
+    Display* display = OnX11(window).display;
+    if (!display) {
+      Target::WaitForEvents(window, timeout);
+      return;
+    }
+    // Xlib may hold events read while a frame was shown, with the connection quiet: pumping hands
+    // them to SDL, and sends what is buffered.
+    SDL_PumpEvents();
+    if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return;
+    if (timeout >= 0) {
+      SDL_Delay(static_cast<Uint32>(timeout));
+      return;
+    }
+    pollfd readable{ConnectionNumber(display), POLLIN, 0};
+    poll(&readable, 1, timeout);
+  }
+
+  KeyboardGrab KeyboardGrabChange(const SDL_Event& event, SDL_Window* window) override {
+    const XEvent* x = X11Event(event);
+    if (!x || (x->type != FocusIn && x->type != FocusOut)) return KeyboardGrab::Unchanged;
+    // As SDL: the focus moving inside the window, or following the pointer, is no change.
+    if (x->xfocus.detail == NotifyInferior || x->xfocus.detail == NotifyPointer) {
+      return KeyboardGrab::Unchanged;
+    }
+    if (x->xfocus.window != OnX11(window).window) return KeyboardGrab::Unchanged;
+    const int mode = x->xfocus.mode;
+    if (x->type == FocusOut && (mode == NotifyGrab || mode == NotifyWhileGrabbed)) {
+      return KeyboardGrab::TakenAway;
+    }
+    if (x->type == FocusIn && mode == NotifyUngrab) return KeyboardGrab::GivenBack;
     return KeyboardGrab::Unchanged;
   }
-  if (x->xfocus.window != OnX11(window).window) return KeyboardGrab::Unchanged;
-  const int mode = x->xfocus.mode;
-  if (x->type == FocusOut && (mode == NotifyGrab || mode == NotifyWhileGrabbed)) {
-    return KeyboardGrab::TakenAway;
-  }
-  if (x->type == FocusIn && mode == NotifyUngrab) return KeyboardGrab::GivenBack;
-  return KeyboardGrab::Unchanged;
-}
 
-void X11Desktop::ExpectWindowLoss() {
-  static bool installed = false;
-  if (installed) return;
-  // Before SDL's own, which hands on to this one and puts it back as it closes the display: so
-  // this one hears the closing's errors too.
-  if (SetErrorHandlerFunction setErrorHandler = FindSetErrorHandler()) {
-    previousHandler = setErrorHandler(OnXError);
-    installed = true;
+  void ExpectWindowLoss() override {
+    static bool installed = false;
+    if (installed) return;
+    // Before SDL's own, which hands on to this one and puts it back as it closes the display: so
+    // this one hears the closing's errors too.
+    if (SetErrorHandlerFunction setErrorHandler = FindSetErrorHandler()) {
+      previousHandler = setErrorHandler(OnXError);
+      installed = true;
+    }
   }
-}
 
-void X11Desktop::WatchForLoss(SDL_Window* window) {
-  lost = false;
-  watched = OnX11(window).window;
-}
-
-void X11Desktop::NoteWindowEvent(const SDL_Event& event) {
-  const XEvent* x = X11Event(event);
-  if (x && x->type == DestroyNotify && watched != 0 && x->xdestroywindow.window == watched) {
-    lost = true;
+  void WatchForLoss(SDL_Window* window) override {
+    lost = false;
+    watched = OnX11(window).window;
   }
-}
+
+  void NoteWindowEvent(const SDL_Event& event) override {
+    const XEvent* x = X11Event(event);
+    if (x && x->type == DestroyNotify && watched != 0 && x->xdestroywindow.window == watched) {
+      lost = true;
+    }
+  }
+
+  bool WindowLost() override { return lost; }
+};
 
 }  // namespace
 
