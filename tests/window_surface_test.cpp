@@ -124,6 +124,12 @@ TEST_F(GameTest, AnUnchangedFrameIsShownAgainOnlyWhenTheWindowLostItsPicture) {
          Tick();
        },
        1},
+      {"a tick drawing the same picture otherwise: an NPC a pixel on, behind the tree",
+       [&] {
+         Npc("teste")->OffsetX += 1;
+         Tick();
+       },
+       0},
       {"a tick drawing another frame",
        [&] {
          Form().Draw.MouseMove(0, 100, 100);
@@ -131,6 +137,8 @@ TEST_F(GameTest, AnUnchangedFrameIsShownAgainOnlyWhenTheWindowLostItsPicture) {
        },
        1},
   };
+  // Wholly hidden by the tree, a pixel on or not.
+  Npc("teste")->PlaceAt(7, 3);
   Tick();
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.What);

@@ -9,6 +9,15 @@
 
 namespace platform {
 
+namespace {
+
+const std::uint32_t* PixelRow(const SDL_Surface& surface, int y) {
+  return reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(surface.pixels) +
+                                                static_cast<std::ptrdiff_t>(y) * surface.pitch);
+}
+
+}  // namespace
+
 TDirectDrawSurface::~TDirectDrawSurface() { SDL_FreeSurface(surface_); }
 
 int TDirectDrawSurface::Width() const { return surface_ ? surface_->w : 0; }
@@ -34,9 +43,7 @@ SDL_Surface* TDirectDrawSurface::Handle() {
 std::uint32_t TDirectDrawSurface::Pixel(int x, int y) const {
   const SDL_Surface* picture = Picture();
   if (!picture || x < 0 || y < 0 || x >= picture->w || y >= picture->h) return 0;
-  const auto* row = static_cast<const std::uint8_t*>(picture->pixels) +
-                    static_cast<std::ptrdiff_t>(y) * picture->pitch;
-  return reinterpret_cast<const std::uint32_t*>(row)[x] & 0xFFFFFF;
+  return PixelRow(*picture, y)[x] & 0xFFFFFF;
 }
 
 void TDirectDrawSurface::SaveToBmp(const std::string& path) const {
@@ -73,10 +80,6 @@ TDXDraw::~TDXDraw() {
   for (SurfaceLink* link : links_) link->linkedTo_ = nullptr;
 }
 
-int TDXDraw::Width() const { return parent_.ClientWidth(); }
-
-int TDXDraw::Height() const { return parent_.ClientHeight(); }
-
 void TDXDraw::MouseMove(TShiftState shift, int x, int y) {
   if (OnMouseMove) OnMouseMove(this, shift, x, y);
 }
@@ -102,32 +105,30 @@ SurfaceLink::~SurfaceLink() {
 
 void TDXDraw::Initialize() {
   initialized_ = false;
-  RecreateSurface();
-  SetUpLinks();
-  lost_ = false;
+  SetUp();
   initialized_ = true;
   if (OnInitialize) OnInitialize(this);
 }
 
-void TDXDraw::SetUpLinks() {
+void TDXDraw::SetUp() {
+  RecreateSurface();
   for (SurfaceLink* link : links_) link->SurfaceInitialized(*this);
+  lost_ = false;
 }
 
 bool TDXDraw::Restore() {
   try {
-    RecreateSurface();
-    SetUpLinks();
+    SetUp();
   } catch (const EPlatformError&) {
     return false;
   }
-  lost_ = false;
   return true;
 }
 
 bool TDXDraw::CanDraw() {
   if (!initialized_) return false;
   if (lost_ && !Restore()) return false;
-  return !Parent().Minimized() && surface_.Width() > 0 && surface_.Height() > 0;
+  return !parent_.Minimized() && surface_.Width() > 0 && surface_.Height() > 0;
 }
 
 void TDXDraw::Resized() {
@@ -140,13 +141,13 @@ void TDXDraw::Resized() {
 }
 
 void TDXDraw::RecreateSurface() {
-  surface_.Recreate(Width(), Height());
+  surface_.Recreate(parent_.ClientWidth(), parent_.ClientHeight());
   shown_ = Shown{};
 }
 
 void TDXDraw::Flip() {
   if (!CanDraw()) return;
-  SDL_Window* window = Parent().Window();
+  SDL_Window* window = parent_.Window();
   SDL_Surface* target = SDL_GetWindowSurface(window);
   if (!target) {
     lost_ = true;
@@ -155,8 +156,11 @@ void TDXDraw::Flip() {
   SDL_Surface* back = surface_.Picture();
   const Shown now{surface_.PictureNumber(), target, target->w, target->h};
   if (now == shown_) return;
+  // A picture drawn otherwise may be the one on show still, as when a rabbit walks behind the tree.
+  const bool sameWindow = Shown{shown_.picture, target, target->w, target->h} == shown_;
   shown_ = now;
   SDL_Rect place{(target->w - back->w) / 2, (target->h - back->h) / 2, back->w, back->h};
+  if (sameWindow && WindowShows(*target, place, *back)) return;
   SDL_BlitSurface(back, nullptr, target, &place);
   SDL_UpdateWindowSurface(window);
 }
@@ -164,6 +168,26 @@ void TDXDraw::Flip() {
 void TDXDraw::Repaint() {
   shown_ = Shown{};
   Flip();
+}
+
+bool WindowShows(const SDL_Surface& window, const SDL_Rect& place, const SDL_Surface& frame) {
+  const SDL_PixelFormat& format = *window.format;
+  if (format.BytesPerPixel != 4 || format.Rloss + format.Gloss + format.Bloss != 0 ||
+      SDL_MUSTLOCK(&window) || place.x < 0 || place.y < 0 || place.x + frame.w > window.w ||
+      place.y + frame.h > window.h) {
+    return false;
+  }
+  for (int y = 0; y < frame.h; ++y) {
+    const std::uint32_t* drawn = PixelRow(frame, y);
+    const std::uint32_t* shown = PixelRow(window, place.y + y) + place.x;
+    for (int x = 0; x < frame.w; ++x) {
+      const std::uint32_t rgb = (shown[x] & format.Rmask) >> format.Rshift << 16 |
+                                (shown[x] & format.Gmask) >> format.Gshift << 8 |
+                                (shown[x] & format.Bmask) >> format.Bshift;
+      if (rgb != (drawn[x] & 0xFFFFFF)) return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace platform

@@ -10,6 +10,7 @@
 #include "object.h"
 
 struct SDL_Surface;
+struct SDL_Rect;
 
 namespace platform {
 
@@ -50,6 +51,11 @@ class TDirectDrawSurface {
   mutable std::uint64_t pictureNumber_ = 1;
 };
 
+// Whether the window's surface holds the frame, of the back surface's format, at place already:
+// the display server copies every pixel shown, which costs far more than comparing them. Pixels
+// of any 32-bit window are compared (the browser's has red and blue the other way round).
+bool WindowShows(const SDL_Surface& window, const SDL_Rect& place, const SDL_Surface& frame);
+
 class TDXDraw;
 
 // A component set up when the drawing surface is initialized or restored; whichever of the
@@ -84,9 +90,6 @@ class TDXDraw : public TObject {
   TMouseMoveEvent OnMouseMove;
   TMouseEvent OnMouseUp;
 
-  TForm& Parent() const { return parent_; }
-  int Width() const;
-  int Height() const;
   void MouseMove(TShiftState shift, int x, int y);
   void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
 
@@ -110,17 +113,16 @@ class TDXDraw : public TObject {
   void Repaint();
 
  private:
+  void SetUp();
   bool Restore();
-  void SetUpLinks();
   void RecreateSurface();
 
-  // What the window shows: a picture of the back surface, in a window surface of a size. Showing
-  // a frame drawn just like the last again would have the display server copy it for nothing.
+  // What the window shows: a picture of the back surface, in a window surface of a size. A
+  // window that lost its picture shows none.
   struct Shown {
     std::uint64_t picture = 0;
     const SDL_Surface* window = nullptr;
-    int width = 0;
-    int height = 0;
+    int width = 0, height = 0;
     bool operator==(const Shown&) const = default;
   };
 
