@@ -57,8 +57,7 @@ void TApplication::UseHeadlessVideo() {
 void TApplication::StartVideo() {
   if (videoStarted_) return;
   const bool driverAskedFor = VideoDriverAskedFor();
-  if (!driverAskedFor) ThisTarget().SkipUnreachableDrivers();
-  ThisTarget().ExpectWindowLoss();
+  ThisTarget().BeforeVideoStarts(driverAskedFor);
   const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
   const std::string error = SDL_GetError();
   if (!driverAskedFor) SDL_ResetHint(SDL_HINT_VIDEODRIVER);

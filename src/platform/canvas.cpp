@@ -83,7 +83,6 @@ struct TextLine {
   int Height = 0;
   int XStart = 0;
   int YStart = 0;
-  std::vector<PlacedGlyph>& Glyphs = placedScratch;
 };
 
 // The line's box holds every glyph's box, the whole advance and the face's full height.
@@ -91,14 +90,14 @@ TextLine Layout(const TBitmapFace& face, std::string_view text) {
   const auto* at = reinterpret_cast<const unsigned char*>(text.data());
   const unsigned char* end = at + TextLength(text);
   TextLine line;
-  line.Glyphs.clear();
+  placedScratch.clear();
   int x = 0;
   int minX = 0, maxX = 0, minY = 0, maxY = face.Height;
   while (at < end) {
     const TBitmapGlyph& glyph = GlyphOf(face, NextCodePoint(at, end));
     const int penX = FloorPixels(x);
     x += glyph.Advance;
-    line.Glyphs.push_back(PlacedGlyph{&glyph, penX});
+    placedScratch.push_back(PlacedGlyph{&glyph, penX});
     const int left = penX + glyph.BoxLeft;
     const int top = face.Ascent - glyph.BoxTop;
     minX = std::min(minX, left);
@@ -120,7 +119,7 @@ const std::vector<std::uint8_t>& Coverage(const TBitmapFace& face, const TextLin
   const int height = line.Height;
   std::vector<std::uint8_t>& coverage = coverageScratch;
   coverage.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
-  for (const PlacedGlyph& placed : line.Glyphs) {
+  for (const PlacedGlyph& placed : placedScratch) {
     const TBitmapGlyph& glyph = *placed.Glyph;
     const int left = line.XStart + placed.X + glyph.Left;
     const int top = line.YStart + glyph.Top;

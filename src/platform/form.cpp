@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <iterator>
 
 #include "application.h"
 #include "dx_draw.h"
@@ -39,13 +40,9 @@ std::uint16_t VirtualKeyCode(const SDL_Keysym& key) {
 }
 
 TMouseButton ButtonFromSdl(Uint8 button) {
-  switch (button) {
-    case SDL_BUTTON_RIGHT: return TMouseButton::mbRight;
-    case SDL_BUTTON_MIDDLE: return TMouseButton::mbMiddle;
-    case SDL_BUTTON_X1: return TMouseButton::mbExtra1;
-    case SDL_BUTTON_X2: return TMouseButton::mbExtra2;
-    default: return TMouseButton::mbLeft;
-  }
+  using enum TMouseButton;
+  constexpr TMouseButton bySdlNumber[] = {mbLeft, mbLeft, mbMiddle, mbRight, mbExtra1, mbExtra2};
+  return button < std::size(bySdlNumber) ? bySdlNumber[button] : mbLeft;
 }
 
 // Any program can tell the window it has grown far beyond all the displays together, and the
@@ -178,8 +175,6 @@ void TForm::ReleaseKeys(bool onlyThoseLetGo) {
   }
 }
 
-void TForm::ReleaseKeysLetGoUnseen() { ReleaseKeys(true); }
-
 void TForm::Deactivate() {
   if (OnDeactivate) OnDeactivate(this);
 }
@@ -265,7 +260,6 @@ void TForm::HandleWindowEvent(const SDL_Event& event) {
 
 void TForm::HandleMouseEvent(const SDL_Event& event) {
   if (!draw_) return;
-  TDXDraw& draw = *draw_;
   // The left button pressed over the surface keeps the mouse there until released.
   const auto inside = [&](int x, int y) {
     return x >= 0 && y >= 0 && x < clientWidth_ && y < clientHeight_;
@@ -273,7 +267,7 @@ void TForm::HandleMouseEvent(const SDL_Event& event) {
   if (event.type == SDL_MOUSEMOTION) {
     const auto& motion = event.motion;
     if (inside(motion.x, motion.y) || leftButtonCaptured_) {
-      draw.MouseMove(0, motion.x, motion.y);
+      draw_->MouseMove(0, motion.x, motion.y);
     }
     return;
   }
@@ -285,7 +279,7 @@ void TForm::HandleMouseEvent(const SDL_Event& event) {
   }
   const bool delivered = inside(button.x, button.y) || leftButtonCaptured_;
   if (which == TMouseButton::mbLeft) leftButtonCaptured_ = false;
-  if (delivered) draw.MouseUp(which, 0, button.x, button.y);
+  if (delivered) draw_->MouseUp(which, 0, button.x, button.y);
 }
 
 }  // namespace platform

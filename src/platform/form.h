@@ -52,7 +52,7 @@ class TForm : public TObject {
   void KeyDown(std::uint16_t key, TShiftState shift);
   void KeyUp(std::uint16_t key, TShiftState shift);
   // Delivers as up each held key the system let go of with no key-up seen.
-  void ReleaseKeysLetGoUnseen();
+  void ReleaseKeysLetGoUnseen() { ReleaseKeys(true); }
   void Deactivate();
   // As when the user resizes the window.
   void ResizeClient(int width, int height);

@@ -30,8 +30,11 @@ void TStringList::Delete(int index) {
   entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(Checked(index)));
 }
 
-void TStringList::OutOfBounds(int index) {
-  throw EPlatformError("List index out of bounds (" + std::to_string(index) + ")");
+std::size_t TStringList::Checked(int index) const {
+  if (index < 0 || static_cast<std::size_t>(index) >= entries_.size()) {
+    throw EPlatformError("List index out of bounds (" + std::to_string(index) + ")");
+  }
+  return static_cast<std::size_t>(index);
 }
 
 }  // namespace platform

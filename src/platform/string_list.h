@@ -25,12 +25,7 @@ class TStringList : public TObject {
     std::string Name;
     TObject* Object;
   };
-  // Inline, as the game reads every entry every tick; the error path is out of line.
-  std::size_t Checked(int index) const {
-    if (index < 0 || static_cast<std::size_t>(index) >= entries_.size()) OutOfBounds(index);
-    return static_cast<std::size_t>(index);
-  }
-  [[noreturn]] static void OutOfBounds(int index);
+  std::size_t Checked(int index) const;
   std::vector<Entry> entries_;
 };
 

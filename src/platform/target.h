@@ -20,8 +20,8 @@ class Target {
 
   // True when nothing in the environment names a display, so probing for one is pointless.
   virtual bool NoDisplayNamed() const { return false; }
-  // Before the video subsystem starts, when no driver was asked for.
-  virtual void SkipUnreachableDrivers() {}
+  // Before the video subsystem starts.
+  virtual void BeforeVideoStarts(bool /*driverAskedFor*/) {}
   // After it starts, on the driver SDL chose. By default the window surface presents: enough for
   // a software back surface, and far cheaper to set up.
   virtual void VideoStarted();
@@ -44,7 +44,6 @@ class Target {
 
   // Another program can destroy the window (any X11 client may), and Xlib would end the program
   // on the errors that follow: these notice it, so that the program ends on its own terms.
-  virtual void ExpectWindowLoss() {}
   virtual void WatchForLoss(SDL_Window*) {}
   virtual void NoteWindowEvent(const SDL_Event&) {}
   virtual bool WindowLost() { return false; }

@@ -15,11 +15,8 @@ namespace {
 // Xlib's error handler is one for the whole process, so what it learns lives here too.
 bool lost = false;
 
-using XErrorHandlerFunction = int (*)(Display*, XErrorEvent*);
-using SetErrorHandlerFunction = XErrorHandlerFunction (*)(XErrorHandlerFunction);
-
 Window watched = 0;
-XErrorHandlerFunction previousHandler = nullptr;
+XErrorHandler previousHandler = nullptr;
 
 // Once the window is gone every request naming it fails, and so may the teardown's: none is
 // worth more than the one line the program prints.
@@ -29,13 +26,6 @@ int OnXError(Display* display, XErrorEvent* error) {
     return 0;
   }
   return previousHandler ? previousHandler(display, error) : 0;
-}
-
-// Looked up rather than linked: SDL brings Xlib in, and the program needs nothing more.
-SetErrorHandlerFunction FindSetErrorHandler() {
-  static void* xlib = SDL_LoadObject("libX11.so.6");
-  if (!xlib) return nullptr;
-  return reinterpret_cast<SetErrorHandlerFunction>(SDL_LoadFunction(xlib, "XSetErrorHandler"));
 }
 
 // The window as X11 knows it; a null display where SDL does not show it on X11.
@@ -72,9 +62,14 @@ class X11Desktop final : public Target {
     return Unset("DISPLAY") && Unset("WAYLAND_DISPLAY") && Unset("XDG_RUNTIME_DIR");
   }
 
-  // Wayland's client library, probed with neither variable set, complains on stderr.
-  void SkipUnreachableDrivers() override {
-    if (!Unset("WAYLAND_DISPLAY") || !Unset("XDG_RUNTIME_DIR")) return;
+  // The error handler goes in before SDL's own, which hands on to it and puts it back as it
+  // closes the display: so it hears the closing's errors too. Wayland's client library, probed
+  // with neither of its variables set, complains on stderr.
+  void BeforeVideoStarts(bool driverAskedFor) override {
+    static bool installed = false;
+    if (!installed) previousHandler = XSetErrorHandler(OnXError);
+    installed = true;
+    if (driverAskedFor || !Unset("WAYLAND_DISPLAY") || !Unset("XDG_RUNTIME_DIR")) return;
     std::string drivers;
     for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
       const std::string_view driver(SDL_GetVideoDriver(i));
@@ -137,17 +132,6 @@ class X11Desktop final : public Target {
     }
     if (x->type == FocusIn && mode == NotifyUngrab) return KeyboardGrab::GivenBack;
     return KeyboardGrab::Unchanged;
-  }
-
-  void ExpectWindowLoss() override {
-    static bool installed = false;
-    if (installed) return;
-    // Before SDL's own, which hands on to this one and puts it back as it closes the display: so
-    // this one hears the closing's errors too.
-    if (SetErrorHandlerFunction setErrorHandler = FindSetErrorHandler()) {
-      previousHandler = setErrorHandler(OnXError);
-      installed = true;
-    }
   }
 
   void WatchForLoss(SDL_Window* window) override {
