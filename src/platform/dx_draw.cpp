@@ -89,7 +89,6 @@ void TDXDraw::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
 }
 
 void TDXDraw::AddLink(SurfaceLink* link) {
-  if (link->linkedTo_) link->linkedTo_->RemoveLink(link);
   link->linkedTo_ = this;
   links_.push_back(link);
 }

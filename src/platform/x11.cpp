@@ -18,6 +18,14 @@ bool lost = false;
 Window watched = 0;
 XErrorHandler previousHandler = nullptr;
 
+// Looked up rather than linked, so that the package depends on Xlib only through SDL.
+XErrorHandler SetErrorHandler(XErrorHandler handler) {
+  static void* xlib = SDL_LoadObject("libX11.so.6");
+  const auto set = reinterpret_cast<XErrorHandler (*)(XErrorHandler)>(
+      xlib ? SDL_LoadFunction(xlib, "XSetErrorHandler") : nullptr);
+  return set ? set(handler) : nullptr;
+}
+
 // Once the window is gone every request naming it fails, and so may the teardown's: none is
 // worth more than the one line the program prints.
 int OnXError(Display* display, XErrorEvent* error) {
@@ -29,15 +37,10 @@ int OnXError(Display* display, XErrorEvent* error) {
 }
 
 // The window as X11 knows it; a null display where SDL does not show it on X11.
-struct X11Window {
-  Display* display = nullptr;
-  Window window = 0;
-};
-
-X11Window OnX11(SDL_Window* window) {
+auto OnX11(SDL_Window* window) -> decltype(SDL_SysWMinfo::info.x11) {
   SDL_SysWMinfo info;
   if (!SystemWindowInfo(window, info) || info.subsystem != SDL_SYSWM_X11) return {};
-  return {info.info.x11.display, info.info.x11.window};
+  return info.info.x11;
 }
 
 // The X event SDL passes on, or null for any other event.
@@ -67,7 +70,7 @@ class X11Desktop final : public Target {
   // with neither of its variables set, complains on stderr.
   void BeforeVideoStarts(bool driverAskedFor) override {
     static bool installed = false;
-    if (!installed) previousHandler = XSetErrorHandler(OnXError);
+    if (!installed) previousHandler = SetErrorHandler(OnXError);
     installed = true;
     if (driverAskedFor || !Unset("WAYLAND_DISPLAY") || !Unset("XDG_RUNTIME_DIR")) return;
     std::string drivers;
