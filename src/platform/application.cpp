@@ -108,10 +108,6 @@ void TApplication::ShowException(const std::exception& error) {
   }
 }
 
-void TApplication::AddTimer(TDXTimer* timer) { timers_.push_back(timer); }
-
-void TApplication::RemoveTimer(TDXTimer* timer) { std::erase(timers_, timer); }
-
 void TApplication::Idle() {
   bool fired = false;
   for (std::size_t i = 0; i < timers_.size(); ++i) fired = timers_[i]->Idle() || fired;

@@ -62,8 +62,8 @@ class TApplication : public TObject {
   // Milliseconds until the next timer is due, or -1 when none is running.
   int MillisecondsUntilNextTimer() const;
 
-  void AddTimer(TDXTimer* timer);
-  void RemoveTimer(TDXTimer* timer);
+  void AddTimer(TDXTimer* timer) { timers_.push_back(timer); }
+  void RemoveTimer(TDXTimer* timer) { std::erase(timers_, timer); }
   void Dispatch(const SDL_Event& event);
 
  private:

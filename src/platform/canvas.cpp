@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -158,12 +159,15 @@ void WriteShades(SDL_Surface& target, int x, int y, const TextLine& line,
   if (y < clip.y) fromY = clip.y - y, down -= fromY, y = clip.y;
   across = std::min(across, clip.x + clip.w - x);
   down = std::min(down, clip.y + clip.h - y);
+  // Worked out once a text rather than once a pixel: text is redrawn whenever the hero walks.
+  std::array<std::uint32_t, 256> shades;
+  for (int i = 0; i < 256; ++i) shades[static_cast<std::size_t>(i)] = Shade(i, fore, back);
   for (int v = 0; v < down; ++v) {
     const std::uint8_t* in = &coverage[static_cast<std::size_t>((fromY + v) * width + fromX)];
     auto* out = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(target.pixels) +
                                                  (y + v) * target.pitch) +
                 x;
-    for (int u = 0; u < across; ++u) out[u] = Shade(in[u], fore, back);
+    for (int u = 0; u < across; ++u) out[u] = shades[in[u]];
   }
 }
 

@@ -8,10 +8,6 @@
 
 namespace platform {
 
-void DrawingSteps::Fill(std::uint32_t pixel) {
-  pending_.push_back({.kind = Kind::Fill, .fore = pixel});
-}
-
 void DrawingSteps::Picture(SDL_Surface& picture, const SDL_Rect& source, int x, int y) {
   pending_.push_back(
       {Kind::Picture, &picture, nullptr, source.x, source.y, source.w, source.h, x, y});

@@ -19,7 +19,7 @@ struct TBitmapFace;
 class DrawingSteps {
  public:
   // The surface's clip rectangle.
-  void Fill(std::uint32_t pixel);
+  void Fill(std::uint32_t pixel) { pending_.push_back({.kind = Kind::Fill, .fore = pixel}); }
   // A picture of the surface's format, with its colour key.
   void Picture(SDL_Surface& picture, const SDL_Rect& source, int x, int y);
   // Text on an opaque box; colours as 0x00BBGGRR.
