@@ -156,7 +156,8 @@ void TDXDraw::Flip() {
   const Shown now{surface_.PictureNumber(), target, target->w, target->h};
   if (now == shown_) return;
   // A picture drawn otherwise may be the one on show still, as when a rabbit walks behind the tree.
-  const bool sameWindow = Shown{shown_.picture, target, target->w, target->h} == shown_;
+  const bool sameWindow =
+      shown_.window == target && shown_.width == target->w && shown_.height == target->h;
   shown_ = now;
   SDL_Rect place{(target->w - back->w) / 2, (target->h - back->h) / 2, back->w, back->h};
   if (sameWindow && WindowShows(*target, place, *back)) return;
