@@ -1,5 +1,6 @@
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "main_f.h"
 #include "sprites_u.h"
@@ -35,7 +36,8 @@ void TMainForm::WriteStatusLine(int y, const char* text) {
   platform::TCanvas& canvas = Draw.Surface().Canvas();
   canvas.TextOut(0, y, text);
   TStatusLine& line = lastStatus_.Lines[static_cast<std::size_t>(lastStatus_.Count++)];
-  std::snprintf(line.Text.data(), line.Text.size(), "%s", text);
+  // The last byte is never written: it stays the terminating zero.
+  std::strncpy(line.Text.data(), text, line.Text.size() - 1);
   const platform::TSize extent = canvas.TextExtent(text);
   line.Box = platform::TRect{0, y, extent.cx, y + extent.cy};
 }

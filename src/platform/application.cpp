@@ -132,7 +132,10 @@ void TApplication::Dispatch(const SDL_Event& event) {
 void TApplication::Step() {
   SDL_Event event;
   try {
-    while (!terminated_ && SDL_PollEvent(&event)) Dispatch(event);
+    SDL_PumpEvents();  // once, then drained: each poll would queue and time a sentinel
+    while (!terminated_ && SDL_PeepEvents(&event, 1, SDL_GETEVENT, 0, SDL_LASTEVENT) > 0) {
+      Dispatch(event);
+    }
     for (TForm* form : forms_) form->ReleaseKeysLetGoUnseen();
     if (!terminated_) Idle();
   } catch (const std::exception& error) {
