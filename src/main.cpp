@@ -6,12 +6,7 @@
 
 int main() {
   try {
-#ifdef __EMSCRIPTEN__
-    // The page's event loop runs the game after main has left, unwinding this frame.
-    static platform::TApplication Application;
-#else
     platform::TApplication Application;
-#endif
     Application.Initialize();
     Application.SetTitle("Kelmoran");
     Application.CreateForm(main_f::MainForm);
