@@ -102,10 +102,17 @@ async function warmLoads(browser, server, rate, { empty = false } = {}) {
   await page.goto(`${server.origin}/${empty ? 'empty.html' : ''}`, { waitUntil: 'load' });
   await firstFrame(page);
   if (!empty) await page.evaluate(() => navigator.serviceWorker.ready);
+  // A throttled page left open in the background keeps a core busy in Chromium's throttler,
+  // loading every other figure of the run: it is throttled only while it reloads.
+  const throttle = () => page.emulateCPUThrottling(rate === 1 ? null : rate);
+  await page.emulateCPUThrottling(null);
   return {
     async next() {
+      await throttle();
       await page.reload({ waitUntil: 'load' });
-      return firstFrame(page);
+      const time = await firstFrame(page);
+      await page.emulateCPUThrottling(null);
+      return time;
     },
   };
 }
