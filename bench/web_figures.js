@@ -96,19 +96,17 @@ async function coldFloor(server, rate) {
   }
 }
 
-// A page visited once and reloaded: the first frame of each reload.
+// A page visited once and reloaded: the first frame of each reload. It is throttled only while
+// it reloads: a throttled page left open in the background keeps a core busy in Chromium's
+// throttler, loading every other figure of the run.
 async function warmLoads(browser, server, rate, { empty = false } = {}) {
-  const page = await pageAt(browser, rate, { drawing: empty });
+  const page = await pageAt(browser, 1, { drawing: empty });
   await page.goto(`${server.origin}/${empty ? 'empty.html' : ''}`, { waitUntil: 'load' });
   await firstFrame(page);
   if (!empty) await page.evaluate(() => navigator.serviceWorker.ready);
-  // A throttled page left open in the background keeps a core busy in Chromium's throttler,
-  // loading every other figure of the run: it is throttled only while it reloads.
-  const throttle = () => page.emulateCPUThrottling(rate === 1 ? null : rate);
-  await page.emulateCPUThrottling(null);
   return {
     async next() {
-      await throttle();
+      await page.emulateCPUThrottling(rate === 1 ? null : rate);
       await page.reload({ waitUntil: 'load' });
       const time = await firstFrame(page);
       await page.emulateCPUThrottling(null);
