@@ -91,6 +91,18 @@ TEST_F(ApplicationLoopTest, StepHandlesTheWaitingEventsThenTheTimersThatAreDue) 
   EXPECT_EQ(sprites_u::Hero->MoveBits, 0);
 }
 
+TEST_F(ApplicationLoopTest, AtRestTheLoopSleepsUntilAnEventThenTicksAtOnce) {
+  now_ += 100;
+  application_.Step();
+  ASSERT_EQ(form_->LastStatus().Count, 2) << "the first tick ran";
+  EXPECT_EQ(application_.MillisecondsUntilNextTimer(), -1) << "nothing moves: nothing to wake for";
+  now_ += 5000;
+  PushKey(SDL_KEYDOWN, SDL_SCANCODE_RIGHT, SDLK_RIGHT);
+  application_.Step();
+  EXPECT_EQ(HeroOffsetX, 4.5) << "the key's tick came at once";
+  EXPECT_EQ(application_.MillisecondsUntilNextTimer(), 100) << "and the walk goes on ticking";
+}
+
 // A clock that is a whole interval on at every reading: every turn has a tick due, so the loop
 // never waits, and the third tick asks it to quit.
 class RunLoopTest : public ApplicationLoopTest {
@@ -123,6 +135,7 @@ TEST_F(ApplicationLoopTest, AHandlerFailingEveryTickIsReportedOnceUntilATickGoes
       application_.Step();
     }
   };
+  PushKey(SDL_KEYDOWN, SDL_SCANCODE_RIGHT, SDLK_RIGHT);  // a hero walking: every tick has work
   font.Faces = {};
   tickTimes(10);
   EXPECT_EQ(application_.MessagesReported(), 1);

@@ -77,6 +77,26 @@ TEST_F(GameTest, ATickDrawsAFrameAndAnIdleTickChangesNothing) {
   EXPECT_TRUE(Hero().Standing);
 }
 
+// From rest a tick only draws the same frame again: the timer waits for the next event.
+TEST_F(GameTest, TheTimerSleepsOnceNothingMoves) {
+  const platform::TDXTimer& timer = Form().DrawTimer;
+  Tick();
+  EXPECT_TRUE(timer.AsleepUntilEvent) << "nothing moves at the start";
+  KeyDown(platform::VK_RIGHT);
+  Tick(2);
+  EXPECT_FALSE(timer.AsleepUntilEvent) << "the hero walks";
+  KeyUp(platform::VK_RIGHT);
+  Tick();
+  EXPECT_TRUE(timer.AsleepUntilEvent) << "the hero stood still";
+
+  Npc("teste")->WalkTo(6, 8);
+  int ticks = 0;
+  for (Tick(); !timer.AsleepUntilEvent && ticks < 100; Tick()) ++ticks;
+  EXPECT_GT(ticks, 10) << "awake all the way, one cell per several ticks";
+  EXPECT_EQ(Npc("teste")->Column, 6);
+  EXPECT_EQ(Npc("teste")->Row, 8) << "asleep only once the NPC arrived";
+}
+
 TEST_F(GameTest, NoTickRunsWhileTheSurfaceCannotBeDrawnOn) {
   KeyDown(platform::VK_RIGHT);
   Tick();

@@ -1,3 +1,4 @@
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -103,6 +104,26 @@ TEST_F(TimerTest, TellsTheIdleLoopHowLongItMaySleep) {
   EXPECT_EQ(timer.MillisecondsUntilDue(), -1);
   IdleAt(5000);
   EXPECT_TRUE(lags.empty()) << "a disabled timer never fires";
+}
+
+// Asleep it looks neither at the clock nor lets the idle loop wait for it; the next event wakes
+// it on its old schedule: at once if the interval has passed, else once it has.
+TEST_F(TimerTest, AsleepItWaitsForTheApplicationsNextEvent) {
+  SDL_Event event{};
+  event.type = SDL_USEREVENT;
+  IdleAt(1100);
+  timer.AsleepUntilEvent = true;
+  IdleAt(1130);
+  EXPECT_EQ(timer.MillisecondsUntilDue(), -1);
+  HeadlessApplication().Dispatch(event);
+  EXPECT_EQ(timer.MillisecondsUntilDue(), 70);
+
+  timer.AsleepUntilEvent = true;
+  IdleAt(5000);
+  EXPECT_EQ(lags, std::vector<int>{1}) << "no tick while asleep";
+  HeadlessApplication().Dispatch(event);
+  IdleAt(5000);
+  EXPECT_EQ(lags, (std::vector<int>{1, 39})) << "woken, it fires at once";
 }
 
 TEST_F(TimerTest, EnablingStartsTheClockAndEnablingAgainChangesNothing) {

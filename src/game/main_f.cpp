@@ -107,6 +107,8 @@ void TMainForm::DrawTimerTimer(TObject*, int) {
   NpcTickStep();
   DrawStatus();
   PresentFrame();
+  // At rest every further tick would draw this same frame, until the player does something.
+  DrawTimer.AsleepUntilEvent = NothingMoves();
 }
 
 void TMainForm::ClearFrame() { Draw.Surface().Fill(0); }
@@ -134,6 +136,16 @@ void TMainForm::NpcTickStep() {
 }
 
 void TMainForm::PresentFrame() { Draw.Flip(); }
+
+// After the hero's step a hero with no key held always stands.
+bool TMainForm::NothingMoves() const {
+  if (Hero->MoveBits != 0) return false;
+  for (int i = 0; i < NpcRoster->Count(); ++i) {
+    const auto* npc = AsNpc(NpcRoster->Objects(i));
+    if (npc && npc->MoveBits != 0) return false;
+  }
+  return true;
+}
 
 void TMainForm::RemoveNpc(int index) {
   platform::TObject* entry = NpcRoster->Objects(index);

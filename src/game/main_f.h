@@ -88,6 +88,7 @@ class TMainForm : public platform::TForm {
   void HeroTickStep();
   void NpcTickStep();
   void PresentFrame();
+  bool NothingMoves() const;
   void FillActorRows(TActorRows& actorRows) const;
   void DrawGroundRow(int firstColumn, int row, int xOrigin, int columnCount, int y);
   void DrawObjectRow(int firstColumn, int row, int xOrigin, int columnCount, int y,

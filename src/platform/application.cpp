@@ -125,6 +125,7 @@ int TApplication::MillisecondsUntilNextTimer() const {
 
 void TApplication::Dispatch(const SDL_Event& event) {
   ThisTarget().NoteWindowEvent(event);
+  for (TDXTimer* timer : timers_) timer->AsleepUntilEvent = false;
   if (event.type == SDL_QUIT) Terminate();
   for (TForm* form : forms_) form->HandleEvent(event);
 }

@@ -27,7 +27,7 @@ void TDXTimer::SetClock(MillisecondClock clock) {
 }
 
 bool TDXTimer::CanRun() const {
-  return enabled_ && (!ActiveOnly || application_.Active()) && OnTimer;
+  return enabled_ && !AsleepUntilEvent && (!ActiveOnly || application_.Active()) && OnTimer;
 }
 
 void TDXTimer::Restart() { start_ = clock_(); }

@@ -25,6 +25,8 @@ class TDXTimer : public TObject {
   int Interval = 1000;
   bool ActiveOnly = true;
   TTimerEvent OnTimer;
+  // Holds the timer until the application's next event, for ticks that would change nothing.
+  bool AsleepUntilEvent = false;
 
   bool Enabled() const { return enabled_; }
   void SetEnabled(bool enabled);

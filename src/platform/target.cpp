@@ -7,13 +7,8 @@ namespace platform {
 
 void Target::VideoStarted() { SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0"); }
 
-void Target::WaitForEvents(SDL_Window*, int timeout) {
-  if (timeout < 0) {
-    SDL_WaitEvent(nullptr);
-  } else {
-    SDL_WaitEventTimeout(nullptr, timeout);
-  }
-}
+// SDL waits without a limit for any negative timeout.
+void Target::WaitForEvents(SDL_Window*, int timeout) { SDL_WaitEventTimeout(nullptr, timeout); }
 
 bool SystemWindowInfo(SDL_Window* window, SDL_SysWMinfo& info) {
   SDL_VERSION(&info.version);
