@@ -38,8 +38,9 @@ foreach(check IN LISTS KELMORAN_E2E_CHECKS)
   if(KELMORAN_SANITIZE AND check STREQUAL "storm")
     continue()
   endif()
+  # The interpreter by its path, not its target: see replay.cmake.
   add_test(NAME e2e.${check}
-           COMMAND Python3::Interpreter -B ${KELMORAN_E2E_DRIVER} ${KELMORAN_E2E_LAUNCHER}
+           COMMAND ${Python3_EXECUTABLE} -B ${KELMORAN_E2E_DRIVER} ${KELMORAN_E2E_LAUNCHER}
                    --game $<TARGET_FILE:kelmoran> --replay "${KELMORAN_E2E_REPLAY}"
                    --art ${PROJECT_SOURCE_DIR}/art
                    --artifacts ${CMAKE_CURRENT_BINARY_DIR}/e2e-artifacts --check ${check}

@@ -19,7 +19,9 @@ foreach(script IN LISTS KELMORAN_REPLAY_SCENARIOS)
 endforeach()
 foreach(check IN LISTS KELMORAN_REPLAY_CHECKS)
   string(REPLACE "." ";" words ${check})
+  # The interpreter by its path: named as a target, it would be started through the Windows
+  # build's emulator, and Wine starts a Linux program without waiting for its status.
   add_test(NAME replay.${check}
-           COMMAND Python3::Interpreter -B ${KELMORAN_REPLAY_CHECK} ${KELMORAN_REPLAY_ARGS} ${words})
+           COMMAND ${Python3_EXECUTABLE} -B ${KELMORAN_REPLAY_CHECK} ${KELMORAN_REPLAY_ARGS} ${words})
   set_tests_properties(replay.${check} PROPERTIES LABELS replay)
 endforeach()
