@@ -25,3 +25,10 @@ foreach(check IN LISTS KELMORAN_REPLAY_CHECKS)
            COMMAND ${Python3_EXECUTABLE} -B ${KELMORAN_REPLAY_CHECK} ${KELMORAN_REPLAY_ARGS} ${words})
   set_tests_properties(replay.${check} PROPERTIES LABELS replay)
 endforeach()
+
+# A check that fails must fail its test, under the Windows build's emulator too: the status of
+# every suite here depends on it.
+add_test(NAME replay.a_failing_check_fails
+         COMMAND ${Python3_EXECUTABLE} -B ${KELMORAN_REPLAY_CHECK} ${KELMORAN_REPLAY_ARGS}
+                 no-such-check)
+set_tests_properties(replay.a_failing_check_fails PROPERTIES LABELS replay WILL_FAIL TRUE)
