@@ -106,7 +106,7 @@ TEST_F(TimerTest, TellsTheIdleLoopHowLongItMaySleep) {
   EXPECT_TRUE(lags.empty()) << "a disabled timer never fires";
 }
 
-// Asleep it looks neither at the clock nor lets the idle loop wait for it; the next event wakes
+// Asleep it never fires, and the idle loop has no time to wake up for it; the next event wakes
 // it on its old schedule: at once if the interval has passed, else once it has.
 TEST_F(TimerTest, AsleepItWaitsForTheApplicationsNextEvent) {
   SDL_Event event{};
