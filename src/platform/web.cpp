@@ -42,9 +42,9 @@ void Turn(void*) {
   if (wait >= 0) WakeWithin(wait);
 }
 
-// As each event is queued; every poll queues a sentinel of SDL's own, which is no work.
-int WakeOnEvent(void*, SDL_Event* event) {
-  if (event->type != SDL_POLLSENTINEL) WakeWithin(0);
+// As each event is queued.
+int WakeOnEvent(void*, SDL_Event*) {
+  WakeWithin(0);
   return 0;
 }
 
