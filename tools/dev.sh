@@ -36,6 +36,16 @@ play() {
   exec ./build-game/kelmoran
 }
 
+# tests_outside LABELS: fails, listing them, when the normal build has tests whose labels none of
+# LABELS (a ctest label regex) matches.
+tests_outside() {
+  local outside
+  outside="$(ctest --preset default -N -LE "$1" | grep -E '^ *Test +#')" || return 0
+  echo "No suite runs:"
+  echo "$outside"
+  return 1
+}
+
 linux_tests() {
   run_step build configure default || return 0
   run_step build-all build default || return 0
@@ -46,6 +56,7 @@ linux_tests() {
   run_suite wayland-e2e default -L wayland-e2e
   run_suite package default -L package
   run_suite soak default -L soak
+  run_step every-test-in-a-suite tests_outside 'unit|replay|^e2e$|wayland-e2e|package|soak'
   # The sanitizer build runs everything but the slow package check; the end-to-end checks run
   # the sanitized game in a real window.
   if run_step build-sanitize configure sanitize && run_step build-sanitize-all build sanitize; then
