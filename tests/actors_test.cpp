@@ -107,19 +107,24 @@ TEST_F(ActorTest, HeroWalkCycleFromRestThenRestingPose) {
   }
 }
 
+// The game sums 0.9 a tick in doubles; the decimals below are the sums the rules give.
+constexpr double PhaseTolerance = 1e-9;
+
 TEST_F(ActorTest, NpcWalkCycleAdvancesNineTenthsOfAFrameATick) {
   TNPC& npc = *Npc("teste");
   npc.WalkTo(20, 6);
-  // Columns by hand from 0.9 a tick: 0.9, 1.8, 2.7, 3.6, 4.5 -> 0.5, 1.4, 2.3, 3.2, 4.1 -> 0.1.
-  const int columns[] = {0, 1, 2, 3, 0, 1, 2, 3, 0};
-  double phase = 0.0;
+  struct Row {
+    double phase;
+    int column;
+  };
+  // 0.9 a tick from rest, wrapped into [0, 4): tick 5 is 4.5 - 4, tick 9 is 8.1 - 8.
+  const Row rows[] = {{0.9, 0}, {1.8, 1}, {2.7, 2}, {3.6, 3}, {0.5, 0},
+                      {1.4, 1}, {2.3, 2}, {3.2, 3}, {0.1, 0}};
   for (int tick = 0; tick < 9; ++tick) {
     SCOPED_TRACE(testing::Message() << "tick " << tick + 1);
     Tick();
-    phase = phase + 0.3 * 3;
-    if (phase >= 4.0) phase = phase - 4.0;
-    EXPECT_DOUBLE_EQ(npc.Phase, phase);
-    EXPECT_EQ(npc.CurrentPattern(), 8 + columns[tick]);
+    EXPECT_NEAR(npc.Phase, rows[tick].phase, PhaseTolerance);
+    EXPECT_EQ(npc.CurrentPattern(), 8 + rows[tick].column);
   }
 }
 
@@ -146,7 +151,7 @@ TEST_F(ActorTest, TurningMidWalkKeepsThePhase) {
   Tick();
   EXPECT_EQ(npc.Facing, FaceUp);
   EXPECT_EQ(npc.CurrentPattern(), 14);
-  EXPECT_DOUBLE_EQ(npc.Phase, 0.3 * 3 + 0.3 * 3 + 0.3 * 3);
+  EXPECT_NEAR(npc.Phase, 2.7, PhaseTolerance);
 }
 
 TEST_F(ActorTest, FacingAndStandingOperations) {

@@ -52,14 +52,11 @@ if(CMAKE_CROSSCOMPILING)
   return()
 endif()
 
-# Closes a window as a window manager would; the package check uses it too.
-find_package(X11)
-if(NOT X11_FOUND)
-  message(STATUS "End-to-end GoogleTest cases and the package check left out: they need X11")
+include(${CMAKE_CURRENT_LIST_DIR}/package/wm_delete_window.cmake)
+if(NOT TARGET kelmoran-wm-delete-window)
+  message(STATUS "End-to-end GoogleTest cases left out: they need X11")
   return()
 endif()
-add_executable(kelmoran-wm-delete-window ${CMAKE_CURRENT_LIST_DIR}/package/wm_delete_window.cpp)
-target_link_libraries(kelmoran-wm-delete-window PRIVATE X11::X11 kelmoran_sanitizers)
 
 # The real program under its own X server, or with no display at all: GoogleTest cases that start
 # the built game, so they sit here with the other end-to-end checks rather than in the unit tests.

@@ -10,6 +10,8 @@
 namespace kelmoran_test {
 namespace {
 
+using InputTest = GameTest;
+
 using platform::TMouseButton;
 using platform::VK_DOWN;
 using platform::VK_LEFT;
@@ -18,7 +20,7 @@ using platform::VK_UP;
 using sprites_u::HeroOffsetX;
 using sprites_u::HeroOffsetY;
 
-TEST_F(GameTest, ArrowsSetAndClearMoveBits) {
+TEST_F(InputTest, ArrowsSetAndClearMoveBits) {
   KeyDown(VK_RIGHT);
   KeyDown(VK_UP);
   EXPECT_EQ(Hero().MoveBits, 5);
@@ -36,7 +38,7 @@ TEST_F(GameTest, ArrowsSetAndClearMoveBits) {
   EXPECT_EQ(Hero().CurrentPattern(), 12) << "at once, the resting pose facing up";
 }
 
-TEST_F(GameTest, EachArrowHasItsBitAndOtherKeysNone) {
+TEST_F(InputTest, EachArrowHasItsBitAndOtherKeysNone) {
   const struct {
     std::uint16_t key;
     std::uint8_t bit;
@@ -50,7 +52,7 @@ TEST_F(GameTest, EachArrowHasItsBitAndOtherKeysNone) {
   }
 }
 
-TEST_F(GameTest, AKeyReachesTheSameHandlerThroughTheWindowAndTheSurface) {
+TEST_F(InputTest, AKeyReachesTheSameHandlerThroughTheWindowAndTheSurface) {
   int seen = 0;
   const auto count = [&seen](platform::TKeyEvent& handler) {
     handler = [&seen, inner = handler](platform::TObject* sender, std::uint16_t& key,
@@ -66,7 +68,7 @@ TEST_F(GameTest, AKeyReachesTheSameHandlerThroughTheWindowAndTheSurface) {
   EXPECT_EQ(Hero().MoveBits, 8) << "running twice gives the same bits as once";
 }
 
-TEST_F(GameTest, ANonArrowKeyUpWithNothingHeldMakesTheHeroStand) {
+TEST_F(InputTest, ANonArrowKeyUpWithNothingHeldMakesTheHeroStand) {
   KeyDown(VK_DOWN);
   Tick(2);
   Hero().MoveBits = 0;
@@ -77,7 +79,7 @@ TEST_F(GameTest, ANonArrowKeyUpWithNothingHeldMakesTheHeroStand) {
   EXPECT_EQ(Hero().CurrentPattern(), 0);
 }
 
-TEST_F(GameTest, LosingTheFocusReleasesHeldArrows) {
+TEST_F(InputTest, LosingTheFocusReleasesHeldArrows) {
   KeyDown(VK_RIGHT);
   KeyDown(VK_DOWN);
   Tick(2);
@@ -89,7 +91,7 @@ TEST_F(GameTest, LosingTheFocusReleasesHeldArrows) {
   EXPECT_EQ(HeroOffsetX, x) << "the hero does not walk on by itself";
 }
 
-TEST_F(GameTest, TheWindowsFocusEventsDriveActivityAndTheRelease) {
+TEST_F(InputTest, TheWindowsFocusEventsDriveActivityAndTheRelease) {
   KeyDown(VK_LEFT);
   SendWindowEvent(Form(), SDL_WINDOWEVENT_FOCUS_LOST);
   EXPECT_FALSE(HeadlessApplication().Active()) << "the frame timer pauses";
@@ -173,7 +175,7 @@ TEST_F(KeyDeliveryTest, TheKeyboardGoneEveryKeyStillDownIsDeliveredUpOnce) {
   }
 }
 
-TEST_F(GameTest, AClickOrdersTesteToThePointersScreenCell) {
+TEST_F(InputTest, AClickOrdersTesteToThePointersScreenCell) {
   const struct {
     int x, y;
     int column, row;
@@ -196,7 +198,7 @@ TEST_F(GameTest, AClickOrdersTesteToThePointersScreenCell) {
   }
 }
 
-TEST_F(GameTest, AClickBeforeAnyMoveOrdersTheTopLeftCellWhereverTheViewIs) {
+TEST_F(InputTest, AClickBeforeAnyMoveOrdersTheTopLeftCellWhereverTheViewIs) {
   PutHero(40, 30, 0, 0);
   Tick();
   Form().Draw.MouseUp(TMouseButton::mbRight, 0, 300, 200);
@@ -209,7 +211,7 @@ TEST_F(GameTest, AClickBeforeAnyMoveOrdersTheTopLeftCellWhereverTheViewIs) {
   EXPECT_EQ(Npc("teste")->TargetRow, 2);
 }
 
-TEST_F(GameTest, EveryButtonGivesTheOrderAndASecondClickMidWalkANewOne) {
+TEST_F(InputTest, EveryButtonGivesTheOrderAndASecondClickMidWalkANewOne) {
   for (TMouseButton button : {TMouseButton::mbLeft, TMouseButton::mbRight, TMouseButton::mbMiddle,
                               TMouseButton::mbExtra1, TMouseButton::mbExtra2}) {
     SCOPED_TRACE(static_cast<int>(button));
@@ -227,7 +229,7 @@ TEST_F(GameTest, EveryButtonGivesTheOrderAndASecondClickMidWalkANewOne) {
   EXPECT_EQ(Npc("teste")->OffsetX, offsetX) << "the walk goes on from between cells";
 }
 
-TEST_F(GameTest, ClicksDoNothingOnceTesteIsGoneAndNeverOrderTeste2) {
+TEST_F(InputTest, ClicksDoNothingOnceTesteIsGoneAndNeverOrderTeste2) {
   Form().Draw.MouseMove(0, 300, 200);
   Form().Draw.MouseUp(TMouseButton::mbLeft, 0, 300, 200);
   EXPECT_EQ(Npc("teste2")->MoveBits, 0);

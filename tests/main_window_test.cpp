@@ -8,12 +8,14 @@
 namespace kelmoran_test {
 namespace {
 
+using MainWindowTest = GameTest;
+
 using sprites_u::HeroOffsetX;
 using sprites_u::HeroOffsetY;
 using sprites_u::HeroTileX;
 using sprites_u::HeroTileY;
 
-TEST_F(GameTest, OpensWithItsStoredSettings) {
+TEST_F(MainWindowTest, OpensWithItsStoredSettings) {
   main_f::TMainForm& form = Form();
   EXPECT_STREQ(SDL_GetWindowTitle(form.Window()), "MainForm");
   int left = 0, top = 0;
@@ -31,7 +33,7 @@ TEST_F(GameTest, OpensWithItsStoredSettings) {
   EXPECT_EQ(form.ObjList.Item(0)->PatternHeight, 163);
 }
 
-TEST_F(GameTest, CreationBuildsTheGameInItsOrder) {
+TEST_F(MainWindowTest, CreationBuildsTheGameInItsOrder) {
   // The hero was placed before its offsets were set: at (32, 2), not (32, 18).
   EXPECT_EQ(Hero().X, 32.0);
   EXPECT_EQ(Hero().Y, 2.0);
@@ -58,14 +60,14 @@ TEST_F(GameTest, CreationBuildsTheGameInItsOrder) {
   EXPECT_EQ(Form().Draw.Surface().Width(), 475) << "the first tick keeps the surface";
 }
 
-TEST_F(GameTest, SpawningANameAlreadyListedInOtherCaseAddsNothing) {
+TEST_F(MainWindowTest, SpawningANameAlreadyListedInOtherCaseAddsNothing) {
   Form().SpawnNpc("TESTE", 9, 9);
   EXPECT_EQ(Form().NpcRoster->Count(), 2);
   EXPECT_EQ(Form().Engine.Engine.Count(), 3);
   EXPECT_EQ(Npc("teste")->Column, 4);
 }
 
-TEST_F(GameTest, ATickDrawsAFrameAndAnIdleTickChangesNothing) {
+TEST_F(MainWindowTest, ATickDrawsAFrameAndAnIdleTickChangesNothing) {
   Tick();
   const double y = Hero().Y;
   EXPECT_EQ(y, 18.0);
@@ -78,7 +80,7 @@ TEST_F(GameTest, ATickDrawsAFrameAndAnIdleTickChangesNothing) {
 }
 
 // From rest a tick only draws the same frame again: the timer waits for the next event.
-TEST_F(GameTest, TheTimerSleepsOnceNothingMoves) {
+TEST_F(MainWindowTest, TheTimerSleepsOnceNothingMoves) {
   const platform::TDXTimer& timer = Form().DrawTimer;
   Tick();
   EXPECT_TRUE(timer.AsleepUntilEvent) << "nothing moves at the start";
@@ -97,7 +99,7 @@ TEST_F(GameTest, TheTimerSleepsOnceNothingMoves) {
   EXPECT_EQ(Npc("teste")->Row, 8) << "asleep only once the NPC arrived";
 }
 
-TEST_F(GameTest, NoTickRunsWhileTheSurfaceCannotBeDrawnOn) {
+TEST_F(MainWindowTest, NoTickRunsWhileTheSurfaceCannotBeDrawnOn) {
   KeyDown(platform::VK_RIGHT);
   Tick();
   ASSERT_EQ(HeroOffsetX, 4.5);
@@ -113,7 +115,7 @@ TEST_F(GameTest, NoTickRunsWhileTheSurfaceCannotBeDrawnOn) {
   EXPECT_NE(Pixel(200, 200), 0u) << "the pictures were set up again";
 }
 
-TEST_F(GameTest, AMinimizedOrEmptyWindowSkipsTicks) {
+TEST_F(MainWindowTest, AMinimizedOrEmptyWindowSkipsTicks) {
   KeyDown(platform::VK_DOWN);
   Form().ResizeClient(0, 0);
   Tick(3);

@@ -11,6 +11,8 @@
 namespace kelmoran_test {
 namespace {
 
+using OverlayTest = GameTest;
+
 std::vector<std::string> Lines(const main_f::TMainForm& form) {
   std::vector<std::string> lines;
   const main_f::TStatusRecord& status = form.LastStatus();
@@ -33,7 +35,7 @@ TEST(OverlayFaceTest, EveryFaceBuiltIntoTheGameIsWellFormed) {
   }
 }
 
-TEST_F(GameTest, TheFirstLineShowsThePointersCellAsBytes) {
+TEST_F(OverlayTest, TheFirstLineShowsThePointersCellAsBytes) {
   const struct {
     int x, y;
     const char* line;
@@ -48,7 +50,7 @@ TEST_F(GameTest, TheFirstLineShowsThePointersCellAsBytes) {
   }
 }
 
-TEST_F(GameTest, TheSecondLineShowsTheHerosCellAndTruncatedOffsets) {
+TEST_F(OverlayTest, TheSecondLineShowsTheHerosCellAndTruncatedOffsets) {
   const struct {
     int tileX, tileY;
     double offsetX, offsetY;
@@ -64,7 +66,7 @@ TEST_F(GameTest, TheSecondLineShowsTheHerosCellAndTruncatedOffsets) {
   }
 }
 
-TEST_F(GameTest, BloqueadoShowsWhereAnActorMayNotStep) {
+TEST_F(OverlayTest, BloqueadoShowsWhereAnActorMayNotStep) {
   const struct {
     int heroX, heroY;
     int x, y;
@@ -91,7 +93,7 @@ TEST_F(GameTest, BloqueadoShowsWhereAnActorMayNotStep) {
   }
 }
 
-TEST_F(GameTest, EachLineIsRedTextOnAWhiteBoxOfItsOwnExtent) {
+TEST_F(OverlayTest, EachLineIsRedTextOnAWhiteBoxOfItsOwnExtent) {
   Form().Draw.MouseMove(0, 230, 170);
   Tick();
   const main_f::TStatusRecord& status = Form().LastStatus();

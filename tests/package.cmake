@@ -1,7 +1,12 @@
-# The installable program: its Debian package, built with CPack, unpacked into a scratch root and
-# started there under its own X server.
-# It closes the window with the X11 helper that e2e.cmake builds.
+# The installable program: its Debian package, built with CPack (cmake/Packaging.cmake), unpacked
+# into a scratch root and started there under its own X server, whose window it closes as a window
+# manager would. Only the native Linux build makes the package.
+if(CMAKE_CROSSCOMPILING)
+  return()
+endif()
+include(${CMAKE_CURRENT_LIST_DIR}/package/wm_delete_window.cmake)
 if(NOT TARGET kelmoran-wm-delete-window)
+  message(STATUS "The package check left out: it needs X11")
   return()
 endif()
 find_package(Python3 REQUIRED COMPONENTS Interpreter)

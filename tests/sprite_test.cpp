@@ -14,6 +14,8 @@
 namespace kelmoran_test {
 namespace {
 
+using SpriteTest = GameTest;
+
 constexpr int IntMax = std::numeric_limits<int>::max();
 constexpr int IntMin = std::numeric_limits<int>::min();
 
@@ -44,7 +46,7 @@ TEST(SpriteContainerTest, FreesASpriteOnRequestAndTheRestWhenItGoes) {
   EXPECT_EQ(freed, 3);
 }
 
-TEST_F(GameTest, ARemovedNpcLeavesTheRosterAndTheContainerTogether) {
+TEST_F(SpriteTest, ARemovedNpcLeavesTheRosterAndTheContainerTogether) {
   const platform::TSprite* teste = Npc("teste");
   Form().RemoveNpc(Form().NpcRoster->IndexOf("teste"));
   EXPECT_EQ(Form().NpcRoster->IndexOf("teste"), -1);
@@ -108,7 +110,7 @@ TEST(SpriteRectTest, APatternPastTheEndOfIntIsHeldThere) {
 
 // Drawn anywhere a double can put it, an actor off the surface draws nothing, and nothing on
 // the way to the surface leaves int.
-TEST_F(GameTest, AnActorAnywhereOffTheSurfaceDrawsNothing) {
+TEST_F(SpriteTest, AnActorAnywhereOffTheSurfaceDrawsNothing) {
   Tick();
   std::vector<std::uint32_t> before;
   for (int y = 0; y < 264; y += 3) {
@@ -131,7 +133,7 @@ TEST_F(GameTest, AnActorAnywhereOffTheSurfaceDrawsNothing) {
 }
 
 // A component linked to a drawing surface unlinks when it goes, before the surface or after it.
-TEST_F(GameTest, ComponentsLinkedToTheSurfaceUnlinkWhenTheyGo) {
+TEST_F(SpriteTest, ComponentsLinkedToTheSurfaceUnlinkWhenTheyGo) {
   auto early = std::make_unique<platform::TDXImageList>(Form().Draw);
   early.reset();
   EXPECT_NO_THROW(Form().Draw.Initialize()) << "no set-up reaches the list that is gone";

@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <functional>
 #include <iterator>
-#include <memory>
 #include <vector>
 
 #include "main_f.h"
@@ -18,6 +17,8 @@
 
 namespace kelmoran_test {
 namespace {
+
+using WindowSurfaceTest = GameTest;
 
 constexpr int ClientWidth = 475;
 constexpr int ClientHeight = 264;
@@ -59,23 +60,18 @@ TFrame BackSurface(main_f::TMainForm& form) {
   return frame;
 }
 
-void Tick(main_f::TMainForm& form) { form.DrawTimerTimer(&form.DrawTimer, 1); }
-
 // The window shows every frame drawn.
-TEST(WindowSurfaceTest, TheWindowShowsEveryFrameDrawn) {
-  platform::TApplication& application = HeadlessApplication();
-  application.SetActive(true);
-  auto form = std::make_unique<main_f::TMainForm>(application);
-  form->KeyDown(platform::VK_RIGHT, 0);
-  form->Draw.MouseUp(platform::TMouseButton::mbLeft, 0, 300, 200);
+TEST_F(WindowSurfaceTest, TheWindowShowsEveryFrameDrawn) {
+  KeyDown(platform::VK_RIGHT);
+  Form().Draw.MouseUp(platform::TMouseButton::mbLeft, 0, 300, 200);
   std::vector<TFrame> shown;
   for (int i = 0; i < 12; ++i) {
     SCOPED_TRACE(testing::Message() << "tick " << i + 1);
-    Tick(*form);
-    shown.push_back(Shown(*form));
+    Tick();
+    shown.push_back(Shown(Form()));
     ASSERT_EQ(shown.back().Width, ClientWidth);
     ASSERT_EQ(shown.back().Height, ClientHeight);
-    EXPECT_TRUE(shown.back().Pixels == BackSurface(*form).Pixels) << "the frames differ";
+    EXPECT_TRUE(shown.back().Pixels == BackSurface(Form()).Pixels) << "the frames differ";
   }
   EXPECT_NE(shown.front().Pixels, shown.back().Pixels) << "the frames show the walk";
 }
@@ -99,7 +95,7 @@ TEST(WindowSurfaceTest, TheWindowShowsEveryFrameDrawn) {
 #endif
 
 // A frame like the one on show is not shown again, until the window has lost its picture.
-TEST_F(GameTest, AnUnchangedFrameIsShownAgainOnlyWhenTheWindowLostItsPicture) {
+TEST_F(WindowSurfaceTest, AnUnchangedFrameIsShownAgainOnlyWhenTheWindowLostItsPicture) {
 #if GTEST_HAS_DEATH_TEST
   struct TCase {
     const char* What;
@@ -149,7 +145,7 @@ TEST_F(GameTest, AnUnchangedFrameIsShownAgainOnlyWhenTheWindowLostItsPicture) {
 #endif
 }
 
-TEST_F(GameTest, AFrameOfOnlyAFillIsShownFilled) {
+TEST_F(WindowSurfaceTest, AFrameOfOnlyAFillIsShownFilled) {
   Tick();
   Form().Draw.Surface().Fill(0x00336699);
   Form().Draw.Flip();
@@ -161,7 +157,7 @@ TEST_F(GameTest, AFrameOfOnlyAFillIsShownFilled) {
 }
 
 // A repaint shows the last frame again.
-TEST_F(GameTest, ARepaintShowsTheLastFrameAgain) {
+TEST_F(WindowSurfaceTest, ARepaintShowsTheLastFrameAgain) {
   KeyDown(platform::VK_RIGHT);
   Tick(5);
   KeyUp(platform::VK_RIGHT);
@@ -175,7 +171,7 @@ TEST_F(GameTest, ARepaintShowsTheLastFrameAgain) {
 
 // Resizing the window through the form gives a black back surface of the new size at once,
 // drawn on and shown from the next tick.
-TEST_F(GameTest, AResizedWindowStartsBlackAndThenShowsFramesOfItsNewSize) {
+TEST_F(WindowSurfaceTest, AResizedWindowStartsBlackAndThenShowsFramesOfItsNewSize) {
   struct TCase {
     int Width;
     int Height;
@@ -203,7 +199,7 @@ TEST_F(GameTest, AResizedWindowStartsBlackAndThenShowsFramesOfItsNewSize) {
 }
 
 // Surfaces the system took away come back black: a repaint before the next tick shows black.
-TEST_F(GameTest, RestoredSurfacesAreBlackUntilTheNextTick) {
+TEST_F(WindowSurfaceTest, RestoredSurfacesAreBlackUntilTheNextTick) {
   Tick();
   ASSERT_NE(Shown(Form()).At(200, 200), 0u);
   Form().Draw.LoseSurfaces();
@@ -217,7 +213,7 @@ TEST_F(GameTest, RestoredSurfacesAreBlackUntilTheNextTick) {
 
 // A client area the window does not have (the system has not resized it yet) keeps a back
 // surface of its own, shown unscaled and centred.
-TEST_F(GameTest, ABackSurfaceOfAnotherSizeThanTheWindowIsShownCentred) {
+TEST_F(WindowSurfaceTest, ABackSurfaceOfAnotherSizeThanTheWindowIsShownCentred) {
   struct TCase {
     int Width;
     int Height;
@@ -245,7 +241,7 @@ TEST_F(GameTest, ABackSurfaceOfAnotherSizeThanTheWindowIsShownCentred) {
 // The window changes size before the form hears of it: the frame drawn meanwhile is still
 // shown, centred in the window's new surface, and once the form hears of the new size the
 // frames fill the window again.
-TEST_F(GameTest, AFrameDrawnWhileTheWindowChangedSizeUnheardIsShownCentred) {
+TEST_F(WindowSurfaceTest, AFrameDrawnWhileTheWindowChangedSizeUnheardIsShownCentred) {
   Tick();
   SDL_SetWindowSize(Form().Window(), 501, 300);
   Tick();
@@ -275,7 +271,7 @@ TEST_F(GameTest, AFrameDrawnWhileTheWindowChangedSizeUnheardIsShownCentred) {
 // Any program can tell the window it is far larger than every display together, and SDL
 // believes it. The back surface stays within the displays, the window is asked for that size,
 // and the game goes on drawing the whole window.
-TEST_F(GameTest, AWindowSizeBeyondTheDisplaysIsClampedToThem) {
+TEST_F(WindowSurfaceTest, AWindowSizeBeyondTheDisplaysIsClampedToThem) {
   SDL_Rect display;
   ASSERT_EQ(SDL_GetDisplayBounds(0, &display), 0) << SDL_GetError();
   ASSERT_EQ(SDL_GetNumVideoDisplays(), 1);

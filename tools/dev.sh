@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # One entry for a fresh Debian 12 machine: installs what is missing, builds, then
-#   play              builds the game alone into build/ and starts it
+#   play              builds the game alone into build-game/ and starts it
 #   test              runs every suite: one line per suite, logs under build/logs/, a closing
 #                     "N passed, N failed"
+#   test --linux      every suite of the Linux builds, none of the Windows and browser builds
 #   test --quick      only the unit tests of the normal build
 #   bench             runs the benchmarks, the Windows build under Wine and the browser
 #                     build's tick under node too, and prints one table
@@ -32,7 +33,17 @@ play() {
   install_packages "${GAME_PACKAGES[@]}"
   configure game >/dev/null
   build game --target kelmoran
-  exec ./build/kelmoran
+  exec ./build-game/kelmoran
+}
+
+# tests_outside LABELS: fails, listing them, when the normal build has tests whose labels none of
+# LABELS (a ctest label regex) matches.
+tests_outside() {
+  local outside
+  outside="$(ctest --preset default -N -LE "$1" | grep -E '^ *Test +#')" || return 0
+  echo "No suite runs:"
+  echo "$outside"
+  return 1
 }
 
 linux_tests() {
@@ -45,6 +56,7 @@ linux_tests() {
   run_suite wayland-e2e default -L wayland-e2e
   run_suite package default -L package
   run_suite soak default -L soak
+  run_step every-test-in-a-suite tests_outside 'unit|replay|^e2e$|wayland-e2e|package|soak'
   # The sanitizer build runs everything but the slow package check; the end-to-end checks run
   # the sanitized game in a real window.
   if run_step build-sanitize configure sanitize && run_step build-sanitize-all build sanitize; then
@@ -60,7 +72,7 @@ linux_tests() {
 run_tests() {
   install_packages "${GAME_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
   linux_tests
-  if [ "${QUICK:-0}" != 1 ]; then
+  if [ "${QUICK:-0}" != 1 ] && [ "${LINUX_ONLY:-0}" != 1 ]; then
     if declare -F windows_tests >/dev/null; then windows_tests; fi
     if declare -F web_tests >/dev/null; then web_tests; fi
   fi
@@ -70,7 +82,12 @@ run_tests() {
 case "${1:-}" in
   play) play ;;
   test)
-    [ "${2:-}" = --quick ] && QUICK=1
+    case "${2:-}" in
+      --quick) QUICK=1 ;;
+      --linux) LINUX_ONLY=1 ;;
+      "") ;;
+      *) echo "usage: $0 test [--linux | --quick]" >&2; exit 2 ;;
+    esac
     run_tests ;;
   windows) windows_command ;;
   bench)
@@ -81,5 +98,5 @@ case "${1:-}" in
       windows_configure >/dev/null && cmake --build --preset windows -j"$(nproc)" --target kelmoran &&
       web_build npc_tick >/dev/null && ./bench/run.sh ;;
   web) web_command "${@:2}" ;;
-  *) echo "usage: $0 play | test [--quick] | bench | windows | web [--no-serve]" >&2; exit 2 ;;
+  *) echo "usage: $0 play | test [--linux | --quick] | bench | windows | web [--no-serve]" >&2; exit 2 ;;
 esac

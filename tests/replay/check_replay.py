@@ -8,7 +8,6 @@ usage: check_replay.py [--runner WORD]... REPLAY ART_DIR errors|basics|scenario 
 """
 
 import json
-import math
 import os
 import shlex
 import subprocess
@@ -57,16 +56,19 @@ def resolve(state, path):
     return value
 
 
-def npc_phase(steps):
-    """The NPC's phase after `steps` walk steps from rest: 0.3 x 3 added per step, wrapped into
-    [0, 4) as the looped animation does, in the same double arithmetic."""
-    phase = 0.0
-    for _ in range(steps):
-        phase = phase + 0.3 * 3
-        phase = phase - math.trunc(phase / 4) * 4
-        if phase < 0:
-            phase += 4
-    return phase
+class Near:
+    """`~VALUE`: a value the rules give in decimals that the game reaches by summing doubles,
+    such as a walk phase of 0.9 a step; it must lie within 1e-9 of it."""
+
+    def __init__(self, value):
+        self.value = value
+
+    def __repr__(self):
+        return f"~{self.value!r}"
+
+    def holds(self, actual):
+        return (isinstance(actual, (int, float)) and not isinstance(actual, bool)
+                and abs(actual - self.value) <= 1e-9)
 
 
 def expected_value(token):
@@ -74,8 +76,8 @@ def expected_value(token):
         return ABSENT
     if token in ("true", "false"):
         return token == "true"
-    if token.startswith("npcphase(") and token.endswith(")"):
-        return npc_phase(int(token[9:-1]))
+    if token.startswith("~"):
+        return Near(float(token[1:]))
     for kind in (int, float):
         try:
             return kind(token)
@@ -87,6 +89,8 @@ def expected_value(token):
 def same(actual, expected):
     if expected is ABSENT or actual is ABSENT:
         return actual is expected
+    if isinstance(expected, Near):
+        return expected.holds(actual)
     if isinstance(expected, bool) or isinstance(actual, bool):
         return actual is expected
     if isinstance(expected, (int, float)) and isinstance(actual, (int, float)):
