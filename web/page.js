@@ -320,6 +320,8 @@
     return bytes;
   }
 
+  const nextTask = () => new Promise((resolve) => setTimeout(resolve, 0));
+
   function failToLoad(error) {
     if (error instanceof LoadError && error.message.includes('another version') &&
         !sessionStorage.getItem('kelmoran-reloaded')) {
@@ -354,10 +356,15 @@
 
     window.Module = {
       canvas,
+      // Running the script, making the instance and starting the game each take a task of
+      // their own, so that the page answers between them.
       instantiateWasm(imports, receive) {
-        module.then((compiledModule) => WebAssembly.instantiate(compiledModule, imports)
-          .then((instance) => receive(instance, compiledModule)))
-          .catch((error) => {
+        module.then(async (compiledModule) => {
+          await nextTask();
+          const instance = await WebAssembly.instantiate(compiledModule, imports);
+          await nextTask();
+          receive(instance, compiledModule);
+        }).catch((error) => {
             // A file that did not load is told already.
             if (!(error instanceof LoadError)) {
               fail(`The game could not start: ${ending(error.message)}.`);
