@@ -6,7 +6,8 @@
 #   test --linux      every suite of the Linux builds, none of the Windows and browser builds
 #   test --quick      only the unit tests of the normal build
 #   bench             runs the benchmarks, the Windows build under Wine and the browser
-#                     build's tick under node too, and prints one table
+#                     build's tick under node too, and prints one table; then Lighthouse's
+#                     rows for the page
 #   windows           cross-builds the game for 64-bit Windows and its zip into build-windows/
 #   web [--no-serve]  builds the browser version into build-web/ and serves it on 127.0.0.1:8000
 set -euo pipefail
@@ -96,7 +97,7 @@ case "${1:-}" in
       "${WINDOWS_PACKAGES[@]}" "${WEB_PACKAGES[@]}"
     configure default && build default && windows_libraries &&
       windows_configure >/dev/null && cmake --build --preset windows -j"$(nproc)" --target kelmoran &&
-      web_build npc_tick >/dev/null && ./bench/run.sh ;;
+      web_build npc_tick >/dev/null && ./bench/run.sh && web_lighthouse ;;
   web) web_command "${@:2}" ;;
   *) echo "usage: $0 play | test [--linux | --quick] | bench | windows | web [--no-serve]" >&2; exit 2 ;;
 esac

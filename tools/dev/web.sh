@@ -88,6 +88,23 @@ web_node_modules() {
   fi
 }
 
+# Lighthouse, pinned by bench/web/package-lock.json, installed beside the build for the benchmark.
+web_bench_modules() {
+  local dir="$WEB_BUILD/web-bench"
+  mkdir -p "$dir"
+  if ! cmp -s bench/web/package-lock.json "$dir/package-lock.json" || [ ! -d "$dir/node_modules" ]; then
+    cp bench/web/package.json bench/web/package-lock.json "$dir/"
+    (cd "$dir" && npm ci --no-audit --no-fund --loglevel=error)
+  fi
+}
+
+# The page as Lighthouse's mobile profile judges it, served from the build's zip.
+web_lighthouse() {
+  web_build kelmoran-web-zip >/dev/null && web_bench_modules || return 1
+  CHROME_PATH=/usr/bin/chromium node bench/web_lighthouse.js \
+    --zip "$(ls "$WEB_BUILD"/kelmoran-*-web.zip)" --lighthouse "$WEB_BUILD/web-bench"
+}
+
 web_tests() {
   run_step build-web web_build || return 0
   run_suite web-unit web -L unit
