@@ -81,7 +81,9 @@ TForm::TForm(TApplication& application) : application_(application) {
 
 TForm::~TForm() {
   application_.Unregister(this);
-  if (window_) SDL_DestroyWindow(window_);
+  if (!window_) return;
+  ThisTarget().WindowGoes(window_);
+  SDL_DestroyWindow(window_);
 }
 
 void TForm::SetPosition(int left, int top) { SDL_SetWindowPosition(window_, left, top); }
@@ -197,10 +199,10 @@ void TForm::HandleEvent(const SDL_Event& event) {
       if (event.window.windowID == id) HandleWindowEvent(event);
       break;
     case SDL_KEYDOWN:
-      if (event.key.windowID == id) KeyDown(VirtualKeyCode(event.key.keysym), 0);
+      if (KeysFor(event.key.windowID)) KeyDown(VirtualKeyCode(event.key.keysym), 0);
       break;
     case SDL_KEYUP:
-      if (event.key.windowID == id) KeyUp(VirtualKeyCode(event.key.keysym), 0);
+      if (KeysFor(event.key.windowID)) KeyUp(VirtualKeyCode(event.key.keysym), 0);
       break;
     case SDL_MOUSEMOTION:
     case SDL_MOUSEBUTTONDOWN:
@@ -219,7 +221,23 @@ void TForm::HandleEvent(const SDL_Event& event) {
   }
 }
 
+bool TForm::KeysFor(std::uint32_t windowId) const {
+  if (windowId == SDL_GetWindowID(window_)) return true;
+  return windowId == 0 && ThisTarget().KeyboardOnFrame(window_);
+}
+
 void TForm::HandleWindowEvent(const SDL_Event& event) {
+  switch (event.window.event) {
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+      if (draw_ && ThisTarget().FrameShowsWithPicture(window_)) draw_->Repaint();
+      break;
+    default:
+      break;
+  }
   switch (event.window.event) {
     case SDL_WINDOWEVENT_SIZE_CHANGED: {
       int clientWidth = event.window.data1, clientHeight = event.window.data2;
@@ -237,7 +255,7 @@ void TForm::HandleWindowEvent(const SDL_Event& event) {
       FocusGained();
       break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
-      FocusLost();
+      if (!ThisTarget().KeyboardOnFrame(window_)) FocusLost();
       break;
     case SDL_WINDOWEVENT_MINIMIZED:
       minimized_ = true;

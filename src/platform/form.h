@@ -70,6 +70,8 @@ class TForm : public TObject {
   void Adopt(TDXDraw* draw);
   void Release(TDXDraw* draw);
   void HandleWindowEvent(const SDL_Event& event);
+  // Whether keys SDL gives for the window of that id are this window's.
+  bool KeysFor(std::uint32_t windowId) const;
   // The keyboard went elsewhere, its key-ups too: every held key is let go.
   void FocusLost();
   void FocusGained();

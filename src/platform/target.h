@@ -42,6 +42,15 @@ class Target {
   // Whether the system still holds the key down, where its key-up can go elsewhere unseen.
   virtual bool KeyStillDown(std::uint16_t /*virtualKey*/) const { return true; }
 
+  // Where the program draws the window's frame itself, the system may give the keyboard to the
+  // frame: keys then come for no window of SDL's, and the focus SDL reports lost stays the window's.
+  virtual bool KeyboardOnFrame(SDL_Window*) { return false; }
+  // Where that frame shows only along with a picture of the window's own, a change of the frame
+  // (the focus, the window's state) needs the picture shown again.
+  virtual bool FrameShowsWithPicture(SDL_Window*) { return false; }
+  // Just before the window is destroyed.
+  virtual void WindowGoes(SDL_Window*) {}
+
   // Another program can destroy the window (any X11 client may), and Xlib would end the program
   // on the errors that follow: these notice it, so that the program ends on its own terms.
   virtual void WatchForLoss(SDL_Window*) {}

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "target.h"
+#include "wayland_keyboard.h"
 
 namespace platform {
 
@@ -57,7 +58,8 @@ bool Unset(const char* name) {
   return !value || !*value;
 }
 
-// SDL may show the window on X11 or on Wayland: all but the first three apply to X11 only.
+// SDL may show the window on X11 or on Wayland: all but the first three and the last three apply
+// to X11 only.
 class X11Desktop final : public Target {
  public:
   // Without these there is no display, and probing only makes the libraries complain.
@@ -104,6 +106,7 @@ class X11Desktop final : public Target {
   // window is then destroyed (a close does), the server may refuse it and Xlib ends the program.
   // Waiting on the connection here means SDL never waits, so it never posts one.
   void WaitForEvents(SDL_Window* window, int timeout) override {
+    if (wayland_.Wait(window, timeout)) return;
     Display* display = OnX11(window).display;
     if (!display) {
       Target::WaitForEvents(window, timeout);
@@ -150,6 +153,16 @@ class X11Desktop final : public Target {
   }
 
   bool WindowLost() override { return lost; }
+
+  // libdecor draws the frame on Wayland where the compositor does not.
+  bool KeyboardOnFrame(SDL_Window* window) override {
+    return wayland_.Follow(window) && wayland_.Update() == WaylandKeyboard::Holder::Frame;
+  }
+  bool FrameShowsWithPicture(SDL_Window* window) override { return wayland_.Follow(window); }
+  void WindowGoes(SDL_Window* window) override { wayland_.Forget(window); }
+
+ private:
+  WaylandKeyboard wayland_;
 };
 
 }  // namespace
