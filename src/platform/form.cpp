@@ -255,7 +255,7 @@ void TForm::HandleWindowEvent(const SDL_Event& event) {
       FocusGained();
       break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
-      if (!ThisTarget().KeyboardOnFrame(window_)) FocusLost();
+      FocusLost();
       break;
     case SDL_WINDOWEVENT_MINIMIZED:
       minimized_ = true;

@@ -43,7 +43,8 @@ class Target {
   virtual bool KeyStillDown(std::uint16_t /*virtualKey*/) const { return true; }
 
   // Where the program draws the window's frame itself, the system may give the keyboard to the
-  // frame: keys then come for no window of SDL's, and the focus SDL reports lost stays the window's.
+  // frame: keys then come for no window of SDL's. SDL reports the focus lost as the keyboard goes
+  // there; the target reports it gained again.
   virtual bool KeyboardOnFrame(SDL_Window*) { return false; }
   // Where that frame shows only along with a picture of the window's own, a change of the frame
   // (the focus, the window's state) needs the picture shown again.
