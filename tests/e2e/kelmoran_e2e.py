@@ -4,7 +4,8 @@
 Usage: kelmoran_e2e.py [--launcher native|wine] --game PATH --art DIR --artifacts DIR
                        [--replay PATH] [--wine-prefix DIR] --check NAME
        kelmoran_e2e.py [--launcher native|wine] --list
-Exit status: 0 passed, 1 failed, 77 skipped. Set KELMORAN_SCREENSHOT=path.png to choose where
+Exit status: 0 passed, 1 failed, 77 skipped (a failure when KELMORAN_TOOLS_INSTALLED=1 says the
+test command installed every tool). Set KELMORAN_SCREENSHOT=path.png to choose where
 the `screenshot` check writes its picture. --list prints the checks that run under the launcher.
 """
 import argparse
@@ -48,7 +49,18 @@ SLOW_CONNECTION_DELAY = 0.4
 
 
 class Skipped(Exception):
-    pass
+    """The check cannot run here for want of a tool or a program of the build."""
+
+
+def report_skip(check, reason):
+    """The exit status for a check that skipped: the test command installs every tool and
+    builds every program the checks use, and says so, so under it a skip is a failure."""
+    if os.environ.get("KELMORAN_TOOLS_INSTALLED") == "1":
+        print(f"FAILED {check}: it would skip where the test command installed everything: "
+              f"{reason}")
+        return 1
+    print(f"SKIPPED {check}: {reason}")
+    return SKIPPED
 
 
 def is_overlay(p):
@@ -949,8 +961,7 @@ def main():
     try:
         run(args)
     except Skipped as reason:
-        print(f"SKIPPED {args.check}: {reason}")
-        return SKIPPED
+        return report_skip(args.check, reason)
     except CheckFailed as failure:
         print(f"FAILED {args.check}: {failure}\n(artifacts in {args.artifacts})")
         return 1
