@@ -909,6 +909,17 @@ CHECKS = [
 ]
 
 
+# Checks of what a window manager changes (frame, placement, focus, closing, exposure, sizes):
+# each runs under openbox as well, as NAME_under_openbox, from its own row above.
+UNDER_OPENBOX_TOO = ["first_frame", "hero_walks_right", "click_sends_teste",
+                     "close_window_exits_zero", "keyboard_grab_stops_hero",
+                     "resize_shows_right_picture", "uncover_shows_right_picture",
+                     "forged_size_is_clamped"]
+CHECKS += [check._replace(name=f"{check.name}_under_openbox", launchers=(NATIVE,),
+                          needs=WINDOW_MANAGER)
+           for check in CHECKS if check.name in UNDER_OPENBOX_TOO and NATIVE in check.launchers]
+
+
 def checks_under(launcher):
     return {check.name: check for check in CHECKS if launcher in check.launchers}
 
