@@ -83,7 +83,9 @@ TForm::~TForm() {
   application_.Unregister(this);
   if (!window_) return;
   ThisTarget().WindowGoes(window_);
-  SDL_DestroyWindow(window_);
+  // SDL would ask the server about a window another program destroyed, read an answer never
+  // given, and may wait forever for its unmapping: the lost window is left to the program's end.
+  if (!ThisTarget().WindowLost()) SDL_DestroyWindow(window_);
 }
 
 void TForm::SetPosition(int left, int top) { SDL_SetWindowPosition(window_, left, top); }

@@ -914,7 +914,7 @@ CHECKS = [
 UNDER_OPENBOX_TOO = ["first_frame", "hero_walks_right", "click_sends_teste",
                      "close_window_exits_zero", "keyboard_grab_stops_hero",
                      "resize_shows_right_picture", "uncover_shows_right_picture",
-                     "forged_size_is_clamped"]
+                     "forged_size_is_clamped", "window_destroyed_by_another_program"]
 CHECKS += [check._replace(name=f"{check.name}_under_openbox", launchers=(NATIVE,),
                           needs=WINDOW_MANAGER)
            for check in CHECKS if check.name in UNDER_OPENBOX_TOO and NATIVE in check.launchers]
