@@ -76,6 +76,7 @@ TForm::TForm(TApplication& application) : application_(application) {
     throw EPlatformError("the display shows only " + std::to_string(colours) +
                          " colours; the game needs 15-bit colour or more");
   }
+  frame_ = FrameSize();
   application_.Register(this);
 }
 
@@ -120,7 +121,8 @@ std::pair<int, int> TForm::FrameSize() const {
 }
 
 void TForm::ApplyOuterSize() {
-  const auto [across, down] = FrameSize();
+  frame_ = FrameSize();
+  const auto [across, down] = frame_;
   const int clientWidth = std::max(0, width_ - across);
   const int clientHeight = std::max(0, height_ - down);
   if (clientWidth > 0 && clientHeight > 0) SDL_SetWindowSize(window_, clientWidth, clientHeight);
@@ -136,9 +138,8 @@ void TForm::ResizeClient(int width, int height) {
 
 void TForm::Show() {
   SDL_ShowWindow(window_);
-  // The frame is known only once the window is on the screen.
-  const auto [across, down] = FrameSize();
-  if (across != DefaultFrameAcross || down != DefaultFrameDown) ApplyOuterSize();
+  // The frame is known only once the window is on the screen, or later still.
+  if (FrameSize() != frame_) ApplyOuterSize();
 }
 
 void TForm::DoCreate() {
@@ -212,6 +213,8 @@ void TForm::HandleEvent(const SDL_Event& event) {
       if (event.motion.windowID == id) HandleMouseEvent(event);
       break;
     case SDL_SYSWMEVENT:
+      // The stored outer size holds: the client area gives way to the frame.
+      if (ThisTarget().FrameChange(event, window_) && FrameSize() != frame_) ApplyOuterSize();
       switch (ThisTarget().KeyboardGrabChange(event, window_)) {
         case KeyboardGrab::TakenAway: FocusLost(); break;
         case KeyboardGrab::GivenBack: FocusGained(); break;
@@ -247,7 +250,8 @@ void TForm::HandleWindowEvent(const SDL_Event& event) {
       if (ClampToDisplays(clientWidth, clientHeight)) {
         SDL_SetWindowSize(window_, clientWidth, clientHeight);
       }
-      const auto [across, down] = FrameSize();
+      // With the frame the size was given for: a frame told since is yet to be applied.
+      const auto [across, down] = frame_;
       width_ = clientWidth + across;
       height_ = clientHeight + down;
       ResizeClient(clientWidth, clientHeight);

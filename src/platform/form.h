@@ -87,6 +87,8 @@ class TForm : public TObject {
   int height_ = 0;
   int clientWidth_ = 0;
   int clientHeight_ = 0;
+  // The frame the outer size was last given or taken with.
+  std::pair<int, int> frame_;
   bool minimized_ = false;
   bool leftButtonCaptured_ = false;
   // The keys delivered as down and not yet as up, in the order they went down.

@@ -39,6 +39,8 @@ class Target {
   virtual KeyboardGrab KeyboardGrabChange(const SDL_Event&, SDL_Window*) {
     return KeyboardGrab::Unchanged;
   }
+  // Whether the event tells of a new frame around the window; SDL takes it in as it reads it.
+  virtual bool FrameChange(const SDL_Event&, SDL_Window*) { return false; }
   // Whether the system still holds the key down, where its key-up can go elsewhere unseen.
   virtual bool KeyStillDown(std::uint16_t /*virtualKey*/) const { return true; }
 

@@ -20,11 +20,22 @@ Window watched = 0;
 XErrorHandler previousHandler = nullptr;
 
 // Looked up rather than linked, so that the package depends on Xlib only through SDL.
-XErrorHandler SetErrorHandler(XErrorHandler handler) {
+void* XlibFunction(const char* name) {
   static void* xlib = SDL_LoadObject("libX11.so.6");
-  const auto set = reinterpret_cast<XErrorHandler (*)(XErrorHandler)>(
-      xlib ? SDL_LoadFunction(xlib, "XSetErrorHandler") : nullptr);
+  return xlib ? SDL_LoadFunction(xlib, name) : nullptr;
+}
+
+XErrorHandler SetErrorHandler(XErrorHandler handler) {
+  const auto set =
+      reinterpret_cast<XErrorHandler (*)(XErrorHandler)>(XlibFunction("XSetErrorHandler"));
   return set ? set(handler) : nullptr;
+}
+
+// None where the server has no such atom yet.
+Atom ExistingAtom(Display* display, const char* name) {
+  const auto intern =
+      reinterpret_cast<Atom (*)(Display*, const char*, Bool)>(XlibFunction("XInternAtom"));
+  return intern ? intern(display, name, True) : None;
 }
 
 // Once the window is gone every request naming it fails, and so may the teardown's: none is
@@ -138,6 +149,15 @@ class X11Desktop final : public Target {
     }
     if (x->type == FocusIn && mode == NotifyUngrab) return KeyboardGrab::GivenBack;
     return KeyboardGrab::Unchanged;
+  }
+
+  // A window manager tells the frame it put around the window once it is shown.
+  bool FrameChange(const SDL_Event& event, SDL_Window* window) override {
+    const XEvent* x = X11Event(event);
+    if (!x || x->type != PropertyNotify) return false;
+    const auto onX11 = OnX11(window);
+    return onX11.display && x->xproperty.window == onX11.window &&
+           x->xproperty.atom == ExistingAtom(onX11.display, "_NET_FRAME_EXTENTS");
   }
 
   void WatchForLoss(SDL_Window* window) override {
