@@ -27,8 +27,10 @@ foreach(check IN LISTS KELMORAN_REPLAY_CHECKS)
 endforeach()
 
 # A check that fails must fail its test, under the Windows build's emulator too: the status of
-# every suite here depends on it.
+# every suite here depends on it. The check of a scenario whose expectation is wrong runs through
+# the emulator and must fail at that expectation alone; a replay that did not really run (an
+# emulator that only exits 0) fails it elsewhere.
 add_test(NAME replay.a_failing_check_fails
          COMMAND ${Python3_EXECUTABLE} -B ${KELMORAN_REPLAY_CHECK} ${KELMORAN_REPLAY_ARGS}
-                 no-such-check)
-set_tests_properties(replay.a_failing_check_fails PROPERTIES LABELS replay WILL_FAIL TRUE)
+                 a-failing-check)
+set_tests_properties(replay.a_failing_check_fails PROPERTIES LABELS replay)

@@ -2,7 +2,7 @@
 # One entry for a fresh Debian 12 machine: installs what is missing, builds, then
 #   play              builds the game alone into build-game/ and starts it
 #   test              runs every suite: one line per suite, logs under build/logs/, a closing
-#                     "N passed, N failed"
+#                     "N passed, N failed, N skipped"
 #   test --linux      every suite of the Linux builds, none of the Windows and browser builds
 #   test --quick      only the unit tests of the normal build
 #   bench             runs the benchmarks, the Windows build under Wine and the browser
@@ -25,6 +25,9 @@ TEST_PACKAGES=(pkg-config libsdl2-ttf-dev libharfbuzz-dev libfreetype-dev fonts-
                libgtest-dev libbenchmark-dev libx11-dev xvfb xdotool x11-utils imagemagick
                clang libclang-rt-14-dev python3 dpkg-dev file desktop-file-utils openbox lintian
                appstream man-db weston libweston-10-dev)
+# A player's desktop: SDL's runtime as apt installs it by default, recommendations and all; the
+# decorations plugin is named too, as apt adds no recommendation to a package already installed.
+PLAYER_PACKAGES=(libsdl2-2.0-0 libdecor-0-plugin-1-cairo)
 BENCH_PACKAGES=(hyperfine)
 
 configure() { cmake --preset "$1" "${@:2}"; }
@@ -71,6 +74,7 @@ linux_tests() {
 }
 
 run_tests() {
+  RECOMMENDS=1 install_packages "${PLAYER_PACKAGES[@]}"
   install_packages "${GAME_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
   linux_tests
   if [ "${QUICK:-0}" != 1 ] && [ "${LINUX_ONLY:-0}" != 1 ]; then

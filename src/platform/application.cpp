@@ -40,7 +40,8 @@ TApplication::TApplication() = default;
 
 TApplication::~TApplication() {
   ownedForms_.clear();
-  if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  // Closing the video destroys the windows left, a lost one too (see ~TForm).
+  if (videoStarted_ && !ThisTarget().WindowLost()) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 void TApplication::Initialize() {

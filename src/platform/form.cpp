@@ -76,12 +76,17 @@ TForm::TForm(TApplication& application) : application_(application) {
     throw EPlatformError("the display shows only " + std::to_string(colours) +
                          " colours; the game needs 15-bit colour or more");
   }
+  frame_ = FrameSize();
   application_.Register(this);
 }
 
 TForm::~TForm() {
   application_.Unregister(this);
-  if (window_) SDL_DestroyWindow(window_);
+  if (!window_) return;
+  ThisTarget().WindowGoes(window_);
+  // SDL would ask the server about a window another program destroyed, read an answer never
+  // given, and may wait forever for its unmapping: the lost window is left to the program's end.
+  if (!ThisTarget().WindowLost()) SDL_DestroyWindow(window_);
 }
 
 void TForm::SetPosition(int left, int top) { SDL_SetWindowPosition(window_, left, top); }
@@ -116,7 +121,8 @@ std::pair<int, int> TForm::FrameSize() const {
 }
 
 void TForm::ApplyOuterSize() {
-  const auto [across, down] = FrameSize();
+  frame_ = FrameSize();
+  const auto [across, down] = frame_;
   const int clientWidth = std::max(0, width_ - across);
   const int clientHeight = std::max(0, height_ - down);
   if (clientWidth > 0 && clientHeight > 0) SDL_SetWindowSize(window_, clientWidth, clientHeight);
@@ -132,9 +138,8 @@ void TForm::ResizeClient(int width, int height) {
 
 void TForm::Show() {
   SDL_ShowWindow(window_);
-  // The frame is known only once the window is on the screen.
-  const auto [across, down] = FrameSize();
-  if (across != DefaultFrameAcross || down != DefaultFrameDown) ApplyOuterSize();
+  // The frame is known only once the window is on the screen, or later still.
+  if (FrameSize() != frame_) ApplyOuterSize();
 }
 
 void TForm::DoCreate() {
@@ -197,10 +202,10 @@ void TForm::HandleEvent(const SDL_Event& event) {
       if (event.window.windowID == id) HandleWindowEvent(event);
       break;
     case SDL_KEYDOWN:
-      if (event.key.windowID == id) KeyDown(VirtualKeyCode(event.key.keysym), 0);
+      if (KeysFor(event.key.windowID)) KeyDown(VirtualKeyCode(event.key.keysym), 0);
       break;
     case SDL_KEYUP:
-      if (event.key.windowID == id) KeyUp(VirtualKeyCode(event.key.keysym), 0);
+      if (KeysFor(event.key.windowID)) KeyUp(VirtualKeyCode(event.key.keysym), 0);
       break;
     case SDL_MOUSEMOTION:
     case SDL_MOUSEBUTTONDOWN:
@@ -208,6 +213,8 @@ void TForm::HandleEvent(const SDL_Event& event) {
       if (event.motion.windowID == id) HandleMouseEvent(event);
       break;
     case SDL_SYSWMEVENT:
+      // The stored outer size holds: the client area gives way to the frame.
+      if (ThisTarget().FrameChange(event, window_) && FrameSize() != frame_) ApplyOuterSize();
       switch (ThisTarget().KeyboardGrabChange(event, window_)) {
         case KeyboardGrab::TakenAway: FocusLost(); break;
         case KeyboardGrab::GivenBack: FocusGained(); break;
@@ -219,7 +226,23 @@ void TForm::HandleEvent(const SDL_Event& event) {
   }
 }
 
+bool TForm::KeysFor(std::uint32_t windowId) const {
+  if (windowId == SDL_GetWindowID(window_)) return true;
+  return windowId == 0 && ThisTarget().KeyboardOnFrame(window_);
+}
+
 void TForm::HandleWindowEvent(const SDL_Event& event) {
+  switch (event.window.event) {
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+      if (draw_ && ThisTarget().FrameShowsWithPicture(window_)) draw_->Repaint();
+      break;
+    default:
+      break;
+  }
   switch (event.window.event) {
     case SDL_WINDOWEVENT_SIZE_CHANGED: {
       int clientWidth = event.window.data1, clientHeight = event.window.data2;
@@ -227,7 +250,8 @@ void TForm::HandleWindowEvent(const SDL_Event& event) {
       if (ClampToDisplays(clientWidth, clientHeight)) {
         SDL_SetWindowSize(window_, clientWidth, clientHeight);
       }
-      const auto [across, down] = FrameSize();
+      // With the frame the size was given for: a frame told since is yet to be applied.
+      const auto [across, down] = frame_;
       width_ = clientWidth + across;
       height_ = clientHeight + down;
       ResizeClient(clientWidth, clientHeight);

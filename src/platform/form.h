@@ -70,6 +70,8 @@ class TForm : public TObject {
   void Adopt(TDXDraw* draw);
   void Release(TDXDraw* draw);
   void HandleWindowEvent(const SDL_Event& event);
+  // Whether keys SDL gives for the window of that id are this window's.
+  bool KeysFor(std::uint32_t windowId) const;
   // The keyboard went elsewhere, its key-ups too: every held key is let go.
   void FocusLost();
   void FocusGained();
@@ -85,6 +87,8 @@ class TForm : public TObject {
   int height_ = 0;
   int clientWidth_ = 0;
   int clientHeight_ = 0;
+  // The frame the outer size was last given or taken with.
+  std::pair<int, int> frame_;
   bool minimized_ = false;
   bool leftButtonCaptured_ = false;
   // The keys delivered as down and not yet as up, in the order they went down.

@@ -39,8 +39,20 @@ class Target {
   virtual KeyboardGrab KeyboardGrabChange(const SDL_Event&, SDL_Window*) {
     return KeyboardGrab::Unchanged;
   }
+  // Whether the event tells of a new frame around the window; SDL takes it in as it reads it.
+  virtual bool FrameChange(const SDL_Event&, SDL_Window*) { return false; }
   // Whether the system still holds the key down, where its key-up can go elsewhere unseen.
   virtual bool KeyStillDown(std::uint16_t /*virtualKey*/) const { return true; }
+
+  // Where the program draws the window's frame itself, the system may give the keyboard to the
+  // frame: keys then come for no window of SDL's. SDL reports the focus lost as the keyboard goes
+  // there; the target reports it gained again.
+  virtual bool KeyboardOnFrame(SDL_Window*) { return false; }
+  // Where that frame shows only along with a picture of the window's own, a change of the frame
+  // (the focus, the window's state) needs the picture shown again.
+  virtual bool FrameShowsWithPicture(SDL_Window*) { return false; }
+  // Just before the window is destroyed.
+  virtual void WindowGoes(SDL_Window*) {}
 
   // Another program can destroy the window (any X11 client may), and Xlib would end the program
   // on the errors that follow: these notice it, so that the program ends on its own terms.

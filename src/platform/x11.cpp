@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "target.h"
+#include "wayland_keyboard.h"
 
 namespace platform {
 
@@ -19,11 +20,22 @@ Window watched = 0;
 XErrorHandler previousHandler = nullptr;
 
 // Looked up rather than linked, so that the package depends on Xlib only through SDL.
-XErrorHandler SetErrorHandler(XErrorHandler handler) {
+void* XlibFunction(const char* name) {
   static void* xlib = SDL_LoadObject("libX11.so.6");
-  const auto set = reinterpret_cast<XErrorHandler (*)(XErrorHandler)>(
-      xlib ? SDL_LoadFunction(xlib, "XSetErrorHandler") : nullptr);
+  return xlib ? SDL_LoadFunction(xlib, name) : nullptr;
+}
+
+XErrorHandler SetErrorHandler(XErrorHandler handler) {
+  const auto set =
+      reinterpret_cast<XErrorHandler (*)(XErrorHandler)>(XlibFunction("XSetErrorHandler"));
   return set ? set(handler) : nullptr;
+}
+
+// None where the server has no such atom yet.
+Atom ExistingAtom(Display* display, const char* name) {
+  const auto intern =
+      reinterpret_cast<Atom (*)(Display*, const char*, Bool)>(XlibFunction("XInternAtom"));
+  return intern ? intern(display, name, True) : None;
 }
 
 // Once the window is gone every request naming it fails, and so may the teardown's: none is
@@ -57,7 +69,8 @@ bool Unset(const char* name) {
   return !value || !*value;
 }
 
-// SDL may show the window on X11 or on Wayland: all but the first three apply to X11 only.
+// SDL may show the window on X11 or on Wayland: all but the first three and the last three apply
+// to X11 only.
 class X11Desktop final : public Target {
  public:
   // Without these there is no display, and probing only makes the libraries complain.
@@ -104,6 +117,7 @@ class X11Desktop final : public Target {
   // window is then destroyed (a close does), the server may refuse it and Xlib ends the program.
   // Waiting on the connection here means SDL never waits, so it never posts one.
   void WaitForEvents(SDL_Window* window, int timeout) override {
+    if (wayland_.Wait(window, timeout)) return;
     Display* display = OnX11(window).display;
     if (!display) {
       Target::WaitForEvents(window, timeout);
@@ -137,6 +151,15 @@ class X11Desktop final : public Target {
     return KeyboardGrab::Unchanged;
   }
 
+  // A window manager tells the frame it put around the window once it is shown.
+  bool FrameChange(const SDL_Event& event, SDL_Window* window) override {
+    const XEvent* x = X11Event(event);
+    if (!x || x->type != PropertyNotify) return false;
+    const auto onX11 = OnX11(window);
+    return onX11.display && x->xproperty.window == onX11.window &&
+           x->xproperty.atom == ExistingAtom(onX11.display, "_NET_FRAME_EXTENTS");
+  }
+
   void WatchForLoss(SDL_Window* window) override {
     lost = false;
     watched = OnX11(window).window;
@@ -150,6 +173,16 @@ class X11Desktop final : public Target {
   }
 
   bool WindowLost() override { return lost; }
+
+  // libdecor draws the frame on Wayland where the compositor does not.
+  bool KeyboardOnFrame(SDL_Window* window) override {
+    return wayland_.Follow(window) && wayland_.Update() == WaylandKeyboard::Holder::Frame;
+  }
+  bool FrameShowsWithPicture(SDL_Window* window) override { return wayland_.Follow(window); }
+  void WindowGoes(SDL_Window* window) override { wayland_.Forget(window); }
+
+ private:
+  WaylandKeyboard wayland_;
 };
 
 }  // namespace

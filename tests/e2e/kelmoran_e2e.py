@@ -4,7 +4,8 @@
 Usage: kelmoran_e2e.py [--launcher native|wine] --game PATH --art DIR --artifacts DIR
                        [--replay PATH] [--wine-prefix DIR] --check NAME
        kelmoran_e2e.py [--launcher native|wine] --list
-Exit status: 0 passed, 1 failed, 77 skipped. Set KELMORAN_SCREENSHOT=path.png to choose where
+Exit status: 0 passed, 1 failed, 77 skipped (a failure when KELMORAN_TOOLS_INSTALLED=1 says the
+test command installed every tool). Set KELMORAN_SCREENSHOT=path.png to choose where
 the `screenshot` check writes its picture. --list prints the checks that run under the launcher.
 """
 import argparse
@@ -29,6 +30,8 @@ from slow_x_proxy import SlowXProxy
 SKIPPED = 77
 WIDTH, HEIGHT = 475, 264
 POSITION = (380, 179)
+# The stored outer size, frame included, where a window manager frames the window.
+OUTER_WIDTH, OUTER_HEIGHT = 483, 291
 LINE_HEIGHT = 16
 
 # Where the start-up rules put things on the first frame (view not scrolled).
@@ -48,7 +51,18 @@ SLOW_CONNECTION_DELAY = 0.4
 
 
 class Skipped(Exception):
-    pass
+    """The check cannot run here for want of a tool or a program of the build."""
+
+
+def report_skip(check, reason):
+    """The exit status for a check that skipped: the test command installs every tool and
+    builds every program the checks use, and says so, so under it a skip is a failure."""
+    if os.environ.get("KELMORAN_TOOLS_INSTALLED") == "1":
+        print(f"FAILED {check}: it would skip where the test command installed everything: "
+              f"{reason}")
+        return 1
+    print(f"SKIPPED {check}: {reason}")
+    return SKIPPED
 
 
 def is_overlay(p):
@@ -145,15 +159,44 @@ def check_window_identity(session):
     names = [part.strip().strip('"') for part in wm_class.split("=", 1)[-1].split(",")]
     if len(names) != 2 or names[1] != "Kelmoran" or not names[0]:
         raise CheckFailed(f'WM_CLASS reads {wm_class.strip()!r}, expected class "Kelmoran"')
-    info = session.tool_output("xwininfo", "-id", str(session.window))
-    fields = dict(line.strip().split(":", 1) for line in info.splitlines() if ":" in line)
-    size = (int(fields["Width"]), int(fields["Height"]))
-    if size != (WIDTH, HEIGHT):
-        raise CheckFailed(f"client area is {size[0]} x {size[1]}, expected {WIDTH} x {HEIGHT} "
-                          "(no window manager, so no frame)")
-    place = (int(fields["Absolute upper-left X"]), int(fields["Absolute upper-left Y"]))
-    if place != POSITION:
-        raise CheckFailed(f"window opened at {place}, expected the stored position {POSITION}")
+    left, right, top, bottom = frame_extents(session)
+    # The stored outer size and position are the frame's; with no window manager, no frame.
+    expected_size = (OUTER_WIDTH - left - right, OUTER_HEIGHT - top - bottom) if \
+        session.window_manager else (WIDTH, HEIGHT)
+    expected_place = (POSITION[0] + left, POSITION[1] + top)
+
+    def client_area():
+        info = session.tool_output("xwininfo", "-id", str(session.window))
+        fields = dict(line.strip().split(":", 1) for line in info.splitlines() if ":" in line)
+        return ((int(fields["Width"]), int(fields["Height"])),
+                (int(fields["Absolute upper-left X"]), int(fields["Absolute upper-left Y"])))
+    # The window manager tells the frame after the window shows: the size may follow it late.
+    try:
+        wait_until(lambda: client_area()[0] == expected_size, "the client area's size", 5)
+    except CheckFailed:
+        pass
+    size, place = client_area()
+    if size != expected_size:
+        raise CheckFailed(f"client area is {size[0]} x {size[1]}, expected {expected_size[0]} x "
+                          f"{expected_size[1]} (frame left, right, top, bottom: "
+                          f"{left, right, top, bottom})")
+    if place != expected_place:
+        raise CheckFailed(f"the client area opened at {place}, expected {expected_place}: the "
+                          f"stored position {POSITION} inside a frame of left {left}, top {top}")
+
+
+def frame_extents(session):
+    """The window manager's frame around the window, (left, right, top, bottom); none without
+    one."""
+    if not session.window_manager:
+        return (0, 0, 0, 0)
+
+    def read():
+        text = session.tool_output("xprop", "-id", str(session.window), "_NET_FRAME_EXTENTS")
+        if "=" not in text:
+            return None
+        return tuple(int(part) for part in text.split("=", 1)[1].split(","))
+    return wait_until(read, "the window manager to report the frame")
 
 
 def check_first_frame(session, art):
@@ -897,6 +940,17 @@ CHECKS = [
 ]
 
 
+# Checks of what a window manager changes (frame, placement, focus, closing, exposure, sizes):
+# each runs under openbox as well, as NAME_under_openbox, from its own row above.
+UNDER_OPENBOX_TOO = ["window_identity", "first_frame", "hero_walks_right", "click_sends_teste",
+                     "close_window_exits_zero", "keyboard_grab_stops_hero",
+                     "resize_shows_right_picture", "uncover_shows_right_picture",
+                     "forged_size_is_clamped", "window_destroyed_by_another_program"]
+CHECKS += [check._replace(name=f"{check.name}_under_openbox", launchers=(NATIVE,),
+                          needs=WINDOW_MANAGER)
+           for check in CHECKS if check.name in UNDER_OPENBOX_TOO and NATIVE in check.launchers]
+
+
 def checks_under(launcher):
     return {check.name: check for check in CHECKS if launcher in check.launchers}
 
@@ -949,8 +1003,7 @@ def main():
     try:
         run(args)
     except Skipped as reason:
-        print(f"SKIPPED {args.check}: {reason}")
-        return SKIPPED
+        return report_skip(args.check, reason)
     except CheckFailed as failure:
         print(f"FAILED {args.check}: {failure}\n(artifacts in {args.artifacts})")
         return 1

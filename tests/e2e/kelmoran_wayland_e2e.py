@@ -9,6 +9,7 @@ it close_exits_zero skips. Exit status: 0 passed, 1 failed, 77 skipped.
 """
 import argparse
 import os
+import subprocess
 import sys
 import tempfile
 import time
@@ -17,7 +18,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import kelmoran_e2e as e2e  # noqa: E402
 from frame import Box  # noqa: E402
 from scene import Art  # noqa: E402
-from session import CheckFailed, Session, XServer, run_check  # noqa: E402
+from session import CheckFailed, Session, XServer, run_check, wait_until  # noqa: E402
 from weston import Weston  # noqa: E402
 
 WIDTH, HEIGHT = e2e.WIDTH, e2e.HEIGHT
@@ -25,6 +26,14 @@ EVERYTHING = Box(0, 0, WIDTH - 1, HEIGHT - 1)
 OUTPUT_WIDTH, OUTPUT_HEIGHT = 800, 600
 # On weston's panel, where no window is ever placed: the game starts with no pointer over it.
 POINTER_ON_PANEL = (400, 16)
+# Where the title bar of the frame libdecor draws lies: a strip of it left of the centred title,
+# as (left, top, right, bottom) relative to the window's top-left corner.
+TITLE_STRIP = (4, -20, 60, -6)
+# The title bar is near black while the window has the focus, a lighter grey without it.
+ACTIVE_TITLE_BRIGHTEST = 0x20
+INACTIVE_TITLE = (0x28, 0x60)
+# How long the frame may take to follow a change of the focus.
+TITLE_TIMEOUT = 5.0
 IDLE_SECONDS = 10.0
 IDLE_CPU_LIMIT = 0.01  # share of one core
 CLOSE_SHORTCUT = "alt+F4"
@@ -47,6 +56,7 @@ class WaylandSession(Session):
         except BaseException:
             self._stop_servers()
             raise
+        self.others = []
         super().__init__(game, artifacts, WIDTH, HEIGHT, server=self.x_server)
 
     def _stop_servers(self):
@@ -83,6 +93,34 @@ class WaylandSession(Session):
         self.xdotool("mousemove", "--sync", "--window", str(self.output_window),
                      str(self.window.x + x), str(self.window.y + y))
 
+    def title_bar(self):
+        """"active", "inactive", or None where no title bar shows above the window: the strip
+        TITLE_STRIP of the output, of one colour throughout."""
+        self._game_alive()
+        output = self.display.window_image(self.output_window, OUTPUT_WIDTH, OUTPUT_HEIGHT)
+        left, top, right, bottom = TITLE_STRIP
+        strip = Box(self.window.x + left, self.window.y + top,
+                    self.window.x + right, self.window.y + bottom)
+        colours = {output.pixel(x, y) for x in range(strip.x0, strip.x1 + 1)
+                   for y in range(strip.y0, strip.y1 + 1)}
+        if len(colours) != 1:
+            return None
+        brightest = max(colours.pop())
+        if brightest <= ACTIVE_TITLE_BRIGHTEST:
+            return "active"
+        if INACTIVE_TITLE[0] <= brightest <= INACTIVE_TITLE[1]:
+            return "inactive"
+        return None
+
+    def other_window(self):
+        """Another client's window, which takes the focus from the game as it maps; it ends as the
+        session closes, or when killed."""
+        other = subprocess.Popen(["weston-simple-shm"], env=self.compositor.client_env(self.env()),
+                                 stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                 stderr=subprocess.DEVNULL)
+        self.others.append(other)
+        return other
+
     def close_window(self):
         """The compositor asks the window with the keyboard focus to close."""
         self.xdotool("key", CLOSE_SHORTCUT)
@@ -93,6 +131,10 @@ class WaylandSession(Session):
         return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
     def close(self):
+        for other in self.others:
+            if other.poll() is None:
+                other.kill()
+                other.wait()
         super().close()
         self._stop_servers()
 
@@ -119,6 +161,44 @@ def check_first_frame(session, replay):
         wrong = e2e.differences(session.first_frame, expected, EVERYTHING)
         raise CheckFailed("the first frame differs from the replay's after one tick: "
                           f"{e2e.describe(wrong, session.first_frame, expected)}")
+
+
+def wait_for_title_bar(session, expected, when):
+    seen = []
+
+    def shows():
+        seen.append(session.title_bar())
+        return seen[-1] == expected
+    try:
+        wait_until(shows, f"the {expected} title bar above the window {when}", TITLE_TIMEOUT, 0.1)
+    except CheckFailed as failure:
+        raise CheckFailed(f"{failure}; the strip {TITLE_STRIP} above it last showed "
+                          f"{seen[-1] or 'no title bar'}")
+
+
+def check_title_bar_at_start(session):
+    """With the pointer elsewhere and nothing moving, the window has its frame at once."""
+    e2e.stable_frame(session, EVERYTHING, quiet=1.0)
+    wait_for_title_bar(session, "active", "at start, the game at rest")
+
+
+def check_title_bar_after_focus_change(session):
+    """The frame follows the focus going to another window and coming back, the game at rest."""
+    e2e.stable_frame(session, EVERYTHING, quiet=1.0)
+    wait_for_title_bar(session, "active", "at start")
+    other = session.other_window()
+    wait_for_title_bar(session, "inactive", "once another window took the focus")
+    other.kill()
+    other.wait()
+    wait_for_title_bar(session, "active", "once the other window went and the focus came back")
+
+
+def check_arrows_walk_after_title_click(session, art):
+    """A click on the title bar leaves the keyboard with the game: the arrows walk."""
+    session.pointer_to(TITLE_STRIP[0] + 20, (TITLE_STRIP[1] + TITLE_STRIP[3]) // 2)
+    session.click(1)
+    time.sleep(0.5)
+    e2e.check_hero_walks_right(session, art)
 
 
 def check_close_exits_zero(session):
@@ -149,6 +229,9 @@ CHECKS = {
     "first_frame": lambda s, a: check_first_frame(s, a.replay),
     "arrows_walk": lambda s, a: e2e.check_hero_walks_right(s, a.art),
     "click_sends_teste": lambda s, a: e2e.check_click_sends_teste(s),
+    "title_bar_at_start": lambda s, a: check_title_bar_at_start(s),
+    "title_bar_after_focus_change": lambda s, a: check_title_bar_after_focus_change(s),
+    "arrows_walk_after_title_click": lambda s, a: check_arrows_walk_after_title_click(s, a.art),
     "close_exits_zero": lambda s, a: check_close_exits_zero(s),
     "idle_cpu": lambda s, a: check_idle_cpu(s),
 }
@@ -175,8 +258,7 @@ def main():
     try:
         run(args)
     except e2e.Skipped as reason:
-        print(f"SKIPPED {args.check}: {reason}")
-        return e2e.SKIPPED
+        return e2e.report_skip(args.check, reason)
     except CheckFailed as failure:
         print(f"FAILED {args.check}: {failure}\n(artifacts in {args.artifacts})")
         return 1

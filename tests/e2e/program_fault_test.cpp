@@ -171,7 +171,11 @@ class TXvfb {
 // that the sprite container freed every actor.
 TEST(ProgramFaultTest, ClosingTheWindowMidWalkEndsTheProgramCleanly) {
   for (const char* tool : {"Xvfb", "xdotool"}) {
-    if (!OnPath(tool)) GTEST_SKIP() << tool << " is not installed";
+    if (OnPath(tool)) continue;
+    // The test command installs them: under it this is a fault, not a machine's lack.
+    const char* installed = std::getenv("KELMORAN_TOOLS_INSTALLED");
+    if (installed && std::string(installed) == "1") FAIL() << tool << " is not installed";
+    GTEST_SKIP() << tool << " is not installed";
   }
   const std::filesystem::path game = BuiltProgram("kelmoran");
   const std::filesystem::path closer = BuiltProgram("kelmoran-wm-delete-window");

@@ -2,9 +2,13 @@
 """Checks kelmoran-replay: its handling of bad scripts, its basic commands, and the golden
 scenarios under scenarios/ (NAME.script run, NAME.expect the values it must produce).
 
-usage: check_replay.py [--runner WORD]... REPLAY ART_DIR errors|basics|scenario NAME
+usage: check_replay.py [--runner WORD]... REPLAY ART_DIR errors|basics|scenario NAME [DIR]
+       check_replay.py [--runner WORD]... REPLAY ART_DIR a-failing-check
 
 --runner words run REPLAY through a program, e.g. `--runner wine` for the Windows build.
+`scenario NAME DIR` takes the scenario from DIR rather than scenarios/. `a-failing-check` runs,
+as a program of its own, the check of a scenario under failing/ whose expectation is wrong at one
+field: it passes when that check fails there, and only there.
 """
 
 import json
@@ -187,10 +191,10 @@ def read_expectations(path):
     return rows, frames
 
 
-def scenario(replay, art, name):
-    with open(os.path.join(HERE, "scenarios", name + ".script")) as f:
+def scenario(replay, art, name, folder=os.path.join(HERE, "scenarios")):
+    with open(os.path.join(folder, name + ".script")) as f:
         script = f.read()
-    rows, frames = read_expectations(os.path.join(HERE, "scenarios", name + ".expect"))
+    rows, frames = read_expectations(os.path.join(folder, name + ".expect"))
     with tempfile.TemporaryDirectory() as work:
         code, states, err = run(replay, script, work)
         if code != 0:
@@ -350,6 +354,28 @@ def basics(replay, art):
     return problems
 
 
+# The scenario whose expectation is wrong, and the one problem its check must report.
+FAILING_SCENARIO = "teste_keeps_its_column"
+FAILING_SCENARIO_PROBLEM = "tick 44 (expect line 6): npc:teste.column is 3, expected 4"
+
+
+def a_failing_check(replay, art):
+    """The check of the failing scenario must end with status 1 and that problem alone: any
+    other (no state line, an exit status) means the replay did not really run."""
+    command = [sys.executable, "-B", os.path.abspath(__file__),
+               *[word for runner in RUNNER for word in ("--runner", runner)],
+               replay, art, "scenario", FAILING_SCENARIO, os.path.join(HERE, "failing")]
+    done = subprocess.run(command, capture_output=True, timeout=600)
+    printed = done.stdout.decode().splitlines()
+    problems = []
+    if done.returncode != 1:
+        problems.append(f"the failing check ended with status {done.returncode}, expected 1")
+    if printed != [FAILING_SCENARIO_PROBLEM]:
+        problems.append(f"the failing check reported {printed}, expected only "
+                        f"[{FAILING_SCENARIO_PROBLEM!r}]; stderr: {done.stderr.decode().strip()!r}")
+    return problems
+
+
 def main(argv):
     while len(argv) > 2 and argv[1] == "--runner":
         RUNNER.append(argv[2])
@@ -364,7 +390,9 @@ def main(argv):
         elif mode == "basics":
             problems = basics(replay, art)
         elif mode == "scenario":
-            problems = scenario(replay, art, argv[4])
+            problems = scenario(replay, art, *argv[4:6])
+        elif mode == "a-failing-check":
+            problems = a_failing_check(replay, art)
         else:
             print(__doc__, file=sys.stderr)
             return 2

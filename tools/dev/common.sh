@@ -4,7 +4,8 @@ KELMORAN_CACHE="${KELMORAN_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/kelmoran}"
 
 as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
 
-# Installs the named Debian packages that are not installed yet; quiet when all are.
+# Installs the named Debian packages that are not installed yet; quiet when all are. With
+# RECOMMENDS=1, with their recommendations, as apt does by default.
 install_packages() {
   local missing=() package
   for package in "$@"; do
@@ -14,6 +15,8 @@ install_packages() {
   [ ${#missing[@]} -eq 0 ] && return 0
   echo "Installing: ${missing[*]}"
   as_root apt-get update -q >/dev/null
-  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
+  local recommends=--no-install-recommends
+  [ "${RECOMMENDS:-0}" = 1 ] && recommends=--install-recommends
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "$recommends" \
     "${missing[@]}" >/dev/null
 }

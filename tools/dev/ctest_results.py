@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Counts the tests of one ctest run from the JUnit file it wrote (ctest --output-junit FILE).
 
-Prints "PASSED FAILED SKIPPED" the way ctest totals them: a test skipped by its skip return
-code or its skip pattern (GoogleTest's GTEST_SKIP) counts as passed (and as skipped), one that
-could not run (a missing program or file) as failed, a disabled one not at all.
+Prints "PASSED FAILED SKIPPED": a test that ran and passed, one that failed or could not run
+(a missing program or file), and one skipped by its skip return code or its skip pattern
+(GoogleTest's GTEST_SKIP). A skipped test is not a passed one; a disabled one counts nowhere.
 """
 import sys
 import xml.etree.ElementTree as ElementTree
@@ -21,7 +21,6 @@ def counts(path):
             passed += 1
         elif status == "notrun" and reason is not None and \
                 reason.get("message", "").startswith(SKIPPED_BY_THE_TEST):
-            passed += 1
             skipped += 1
         elif status != "disabled":
             failed += 1

@@ -1,10 +1,13 @@
 # Runs the test command's suites through ctest: one short line each as it goes, the full output
 # in a log file under build/logs/, the log of a failing suite printed, and one closing line for
-# the whole run. The counts are ctest's own, read from the JUnit file each run writes.
+# the whole run. The counts are read from the JUnit file each run writes: passed, failed and
+# skipped apart. The test command installs every tool the suites use, and says so to the tests:
+# a check that would skip for want of one of them fails instead.
 
 SUITE_LOGS="${SUITE_LOGS:-build/logs}"
 SUITES_PASSED=0
 SUITES_FAILED=0
+SUITES_SKIPPED=0
 
 # run_suite NAME PRESET [CTEST OPTIONS...]: the tests of a ctest test preset (e.g. -L unit).
 run_suite() {
@@ -14,8 +17,8 @@ run_suite() {
   local log="$SUITE_LOGS/$name.log" results start=$SECONDS status=0
   results="$(realpath -m "$SUITE_LOGS/$name.xml")"
   rm -f "$results"
-  ctest --preset "$preset" -j"$(nproc)" --output-junit "$results" "$@" >"$log" 2>&1 </dev/null ||
-    status=$?
+  KELMORAN_TOOLS_INSTALLED=1 ctest --preset "$preset" -j"$(nproc)" --output-junit "$results" \
+    "$@" >"$log" 2>&1 </dev/null || status=$?
   local passed=0 failed=0 skipped=0
   if [ -f "$results" ]; then
     read -r passed failed skipped < <(python3 tools/dev/ctest_results.py "$results")
@@ -24,10 +27,9 @@ run_suite() {
   if [ "$status" -ne 0 ] && [ "$failed" -eq 0 ]; then failed=1; fi
   SUITES_PASSED=$((SUITES_PASSED + passed))
   SUITES_FAILED=$((SUITES_FAILED + failed))
-  local note=""
-  [ "$skipped" -eq 0 ] || note=", $skipped of them skipped"
-  printf '%-22s %4d passed, %d failed%s  %4d s  (%s)\n' "$name" "$passed" "$failed" "$note" \
-    $((SECONDS - start)) "$log"
+  SUITES_SKIPPED=$((SUITES_SKIPPED + skipped))
+  printf '%-22s %4d s  %-34s %4d passed, %d failed, %d skipped\n' "$name" $((SECONDS - start)) \
+    "($log)" "$passed" "$failed" "$skipped"
   if [ "$failed" -ne 0 ]; then
     echo "---- $log ----"; cat "$log"; echo "---- end of $log ----"
   fi
@@ -51,6 +53,6 @@ run_step() {
 
 # The closing line of the run; the exit status says whether anything failed.
 finish_suites() {
-  echo "$SUITES_PASSED passed, $SUITES_FAILED failed"
+  echo "$SUITES_PASSED passed, $SUITES_FAILED failed, $SUITES_SKIPPED skipped"
   [ "$SUITES_FAILED" -eq 0 ]
 }
