@@ -99,8 +99,7 @@ void TApplication::ShowException(const std::exception& error) {
   if (lastMessageStands_ && lastMessage_ == error.what()) return;
   lastMessage_ = error.what();
   lastMessageStands_ = true;
-  ++messagesReported_;
-  if (!ShowMessageBoxes) return;
+  if (OnException) return OnException(lastMessage_);
   SDL_Window* parent = mainForm_ ? mainForm_->Window() : nullptr;
   if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title_.c_str(), lastMessage_.c_str(),
                                parent) != 0) {
