@@ -289,18 +289,23 @@ TEST(SurfaceSetUpFaultTest, RefusedBackSurfacesEndWithTheirScope) {
   EXPECT_TRUE(form.Draw.Initialized());
 }
 
-// A replay session whose window cannot be set up throws, saying why; the next one starts.
+// A replay session whose window cannot be set up throws, saying why, however often it happens;
+// the next one that can starts.
 TEST(SurfaceSetUpFaultTest, AReplaySessionThatCannotStartSaysWhy) {
   std::ostringstream out;
-  try {
-    const RefusedBackSurfaces refused;
-    kelmoran_replay::ReplaySession session(HeadlessApplication(), out);
-    ADD_FAILURE() << "the session started";
-  } catch (const std::runtime_error& error) {
-    EXPECT_EQ(std::string(error.what())
-                  .rfind("the main window could not be set up: cannot create the back surface", 0),
-              0u)
-        << error.what();
+  for (int attempt = 1; attempt <= 2; ++attempt) {
+    SCOPED_TRACE(testing::Message() << "attempt " << attempt);
+    try {
+      const RefusedBackSurfaces refused;
+      kelmoran_replay::ReplaySession session(HeadlessApplication(), out);
+      ADD_FAILURE() << "the session started";
+    } catch (const std::runtime_error& error) {
+      EXPECT_EQ(std::string(error.what())
+                    .rfind("the main window could not be set up: cannot create the back surface",
+                           0),
+                0u)
+          << error.what();
+    }
   }
   kelmoran_replay::ReplaySession session(HeadlessApplication(), out);
   EXPECT_TRUE(session.Form().Draw.Initialized());

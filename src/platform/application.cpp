@@ -76,6 +76,8 @@ void TApplication::SetTitle(std::string title) {
 }
 
 void TApplication::Register(TForm* form) {
+  // A new window's errors are reported whatever an earlier window's were.
+  lastMessageStands_ = false;
   forms_.push_back(form);
   if (mainForm_) return;
   mainForm_ = form;
