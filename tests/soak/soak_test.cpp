@@ -259,8 +259,9 @@ class SoakTest : public GameTest, public testing::WithParamInterface<std::uint32
                                   &modX, &modY, &length) == 4 &&
                       length == static_cast<int>(text.size());
     const auto towardsZero = [](double offset, long long whole) {
-      return std::abs(offset - static_cast<double>(whole)) < 1 &&
-             (whole == 0 || (whole > 0) == (offset > 0));
+      const double size = std::abs(static_cast<double>(whole));
+      return (whole == 0 || (whole > 0) == (offset > 0)) && size <= std::abs(offset) &&
+             std::abs(offset) < size + 1;
     };
     if (!read || tileX != HeroTileX || tileY != HeroTileY || !towardsZero(HeroOffsetX, modX) ||
         !towardsZero(HeroOffsetY, modY)) {
