@@ -4,8 +4,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "alloc_counter.h"
 #include "main_f.h"
@@ -88,7 +90,9 @@ int main(int argc, char** argv) {
   alloc_counter::InstallSdlCounters();
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   application = new platform::TApplication;
-  application->ShowMessageBoxes = false;
+  application->OnException = [](const std::string& message) {
+    std::fprintf(stderr, "kelmoran_bench: %s\n", message.c_str());
+  };
   application->Initialize();
   application->SetActive(true);
   benchmark::Initialize(&argc, argv);

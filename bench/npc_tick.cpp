@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "npc_laps.h"
@@ -42,7 +43,9 @@ double MedianTickMilliseconds(platform::TApplication& application, int npcs) {
 int main() {
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   platform::TApplication application;
-  application.ShowMessageBoxes = false;
+  application.OnException = [](const std::string& message) {
+    std::fprintf(stderr, "npc_tick: %s\n", message.c_str());
+  };
   application.Initialize();
   application.SetActive(true);
   for (const int npcs : {2, 1000, 10000}) {

@@ -72,7 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const map_u::TWorldMap startMap = map_u::WorldMap;
   kelmoran_replay::RunScript(script, session);
   // Spawns may put NPCs anywhere, off the map too.
-  const std::string problems = kelmoran_test::GameProblems(session.Form(), startMap, false);
+  const std::string problems = kelmoran_test::GameProblems(session.Form(), session.Overlay().size(),
+                                                                startMap, false);
   if (!problems.empty()) {
     std::fprintf(stderr, "broken after the script:\n%s", problems.c_str());
     std::abort();

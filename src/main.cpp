@@ -9,7 +9,7 @@ int main() {
     platform::TApplication Application;
     Application.Initialize();
     Application.SetTitle("Kelmoran");
-    Application.CreateForm(main_f::MainForm);
+    Application.CreateForm<main_f::TMainForm>();
     Application.Run();
   } catch (const platform::EWindowLost& error) {
     std::fprintf(stderr, "kelmoran: %s\n", error.what());

@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 
 #include "art.h"
+#include "error_record.h"
 #include "main_f.h"
 #include "platform/application.h"
 #include "sprites_u.h"
 #include "support/game_fixture.h"
+#include "text_watch.h"
 
 namespace kelmoran_test {
 namespace {
@@ -20,9 +23,9 @@ class ApplicationLoopTest : public testing::Test {
  protected:
   void SetUp() override {
     HeadlessApplication();  // the driver every test in this process uses
-    application_.ShowMessageBoxes = false;
     application_.Initialize();
-    application_.CreateForm(form_);
+    form_ = &application_.CreateForm<main_f::TMainForm>();
+    overlay_ = std::make_unique<kelmoran_replay::TextWatch>(form_->Draw.Surface().Canvas());
     form_->DrawTimer.SetClock([this] { return Now(); });
     // Only what a case pushes: nothing left from windows of earlier cases.
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
@@ -54,7 +57,10 @@ class ApplicationLoopTest : public testing::Test {
   }
 
   platform::TApplication application_;
+  kelmoran_replay::ErrorRecord errors_{application_};
   main_f::TMainForm* form_ = nullptr;
+  // Every text drawn since the case began.
+  std::unique_ptr<kelmoran_replay::TextWatch> overlay_;
   std::uint64_t now_ = 0;
 };
 
@@ -74,7 +80,7 @@ TEST_F(ApplicationLoopTest, StepHandlesTheWaitingEventsThenTheTimersThatAreDue) 
   now_ += 1;
   application_.Step();
   EXPECT_EQ(HeroOffsetX, 4.5) << "one tick, 100 ms after the timer started";
-  EXPECT_EQ(form_->LastStatus().Count, 2) << "the tick drew the overlay";
+  EXPECT_EQ(overlay_->Texts().size(), 2u) << "the tick drew the overlay";
 
   // The quit ends the turn: the key after it is not handled, and no timer runs any more.
   PushKey(SDL_KEYUP, SDL_SCANCODE_RIGHT, SDLK_RIGHT);
@@ -94,7 +100,7 @@ TEST_F(ApplicationLoopTest, StepHandlesTheWaitingEventsThenTheTimersThatAreDue) 
 TEST_F(ApplicationLoopTest, AtRestTheLoopSleepsUntilAnEventThenTicksAtOnce) {
   now_ += 100;
   application_.Step();
-  ASSERT_EQ(form_->LastStatus().Count, 2) << "the first tick ran";
+  ASSERT_EQ(overlay_->Texts().size(), 2u) << "the first tick ran";
   EXPECT_EQ(application_.MillisecondsUntilNextTimer(), -1) << "nothing moves: nothing to wake for";
   now_ += 5000;
   PushKey(SDL_KEYDOWN, SDL_SCANCODE_RIGHT, SDLK_RIGHT);
@@ -138,24 +144,24 @@ TEST_F(ApplicationLoopTest, AHandlerFailingEveryTickIsReportedOnceUntilATickGoes
   PushKey(SDL_KEYDOWN, SDL_SCANCODE_RIGHT, SDLK_RIGHT);  // a hero walking: every tick has work
   font.Faces = {};
   tickTimes(10);
-  EXPECT_EQ(application_.MessagesReported(), 1);
-  EXPECT_EQ(application_.LastMessage(), "the canvas font has no face of 10 points bold");
+  EXPECT_EQ(errors_.Count(), 1);
+  EXPECT_EQ(errors_.Last(), "the canvas font has no face of 10 points bold");
 
   font.Faces = art::OverlayFaces();
   tickTimes(1);
   font.Faces = {};
   tickTimes(5);
-  EXPECT_EQ(application_.MessagesReported(), 2) << "reported again after a tick that went well";
+  EXPECT_EQ(errors_.Count(), 2) << "reported again after a tick that went well";
 
   form_->OnKeyDown = [](platform::TObject*, std::uint16_t&, platform::TShiftState) {
     throw platform::EPlatformError("a key failed");
   };
   PushKey(SDL_KEYDOWN, SDL_SCANCODE_A, SDLK_a);
   application_.Step();
-  EXPECT_EQ(application_.MessagesReported(), 3);
-  EXPECT_EQ(application_.LastMessage(), "a key failed");
+  EXPECT_EQ(errors_.Count(), 3);
+  EXPECT_EQ(errors_.Last(), "a key failed");
   tickTimes(1);
-  EXPECT_EQ(application_.MessagesReported(), 4) << "the tick's message differs from the last one";
+  EXPECT_EQ(errors_.Count(), 4) << "the tick's message differs from the last one";
 }
 
 }  // namespace

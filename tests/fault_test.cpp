@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "error_record.h"
 #include "platform/virtual_keys.h"
 #include "replay_script.h"
 #include "support/game_fixture.h"
@@ -57,7 +58,7 @@ std::ostream& operator<<(std::ostream& out, const TGameState& s) {
   return out;
 }
 
-TGameState StateOf(const main_f::TMainForm& form) {
+TGameState StateOf(const main_f::TMainForm& form, const kelmoran_replay::TextWatch& overlay) {
   const sprites_u::THeroi& hero = *sprites_u::Hero;
   TGameState state{HeroTileX, HeroTileY, hero.MoveBits, hero.Facing, hero.CurrentPattern(),
                    HeroOffsetX, HeroOffsetY, hero.Phase, hero.Standing, {}, {}};
@@ -67,10 +68,7 @@ TGameState StateOf(const main_f::TMainForm& form) {
                           npc.TargetRow, npc.MoveBits, npc.Facing, npc.CurrentPattern(),
                           npc.OffsetX, npc.OffsetY, npc.Phase, npc.Standing});
   }
-  const main_f::TStatusRecord& status = form.LastStatus();
-  for (int i = 0; i < status.Count; ++i) {
-    state.Status.emplace_back(status.Lines[static_cast<std::size_t>(i)].Text.data());
-  }
+  for (const kelmoran_replay::DrawnText& line : overlay.Texts()) state.Status.push_back(line.Text);
   return state;
 }
 
@@ -113,7 +111,10 @@ class FaultTest : public testing::TestWithParam<TFaultCase> {
     HeadlessApplication().SetActive(true);
     return std::make_unique<main_f::TMainForm>(HeadlessApplication());
   }
-  static void Tick(main_f::TMainForm& form) { form.DrawTimerTimer(&form.DrawTimer, 1); }
+  static void Tick(main_f::TMainForm& form, kelmoran_replay::TextWatch& overlay) {
+    overlay.NewFrame();
+    form.DrawTimerTimer(&form.DrawTimer, 1);
+  }
   void TearDown() override { RefuseBackSurfaces(false); }
 };
 
@@ -124,10 +125,11 @@ TEST_P(FaultTest, TicksSkipWhileItLastsAndTheGameGoesOnAsIfNothingHappened) {
   std::vector<std::uint64_t> frames;
   {
     auto form = NewWindow();
+    kelmoran_replay::TextWatch overlay(form->Draw.Surface().Canvas());
     StartScenario(*form);
     for (int tick = 1; tick <= ScenarioTicks; ++tick) {
-      Tick(*form);
-      states.push_back(StateOf(*form));
+      Tick(*form, overlay);
+      states.push_back(StateOf(*form, overlay));
       frames.push_back(FrameHash(*form));
     }
   }
@@ -140,20 +142,21 @@ TEST_P(FaultTest, TicksSkipWhileItLastsAndTheGameGoesOnAsIfNothingHappened) {
   ASSERT_EQ(states.back().OffsetY, 6.0);
 
   auto form = NewWindow();
+  kelmoran_replay::TextWatch overlay(form->Draw.Surface().Canvas());
   StartScenario(*form);
   for (int tick = 1; tick <= ScenarioTicks; ++tick) {
     SCOPED_TRACE(testing::Message() << "tick " << tick);
     if (tick == FaultAtTick) {
-      const TGameState before = StateOf(*form);
+      const TGameState before = StateOf(*form, overlay);
       fault.Strike(*form);
       for (int skipped = 0; skipped < fault.SkippedTicks; ++skipped) {
-        Tick(*form);
-        ASSERT_EQ(StateOf(*form), before) << "a skipped tick changed the game";
+        Tick(*form, overlay);
+        ASSERT_EQ(StateOf(*form, overlay), before) << "a skipped tick changed the game";
       }
       fault.Mend(*form);
     }
-    Tick(*form);
-    ASSERT_EQ(StateOf(*form), states[static_cast<std::size_t>(tick - 1)]);
+    Tick(*form, overlay);
+    ASSERT_EQ(StateOf(*form, overlay), states[static_cast<std::size_t>(tick - 1)]);
     EXPECT_EQ(FrameHash(*form), frames[static_cast<std::size_t>(tick - 1)])
         << "the frame differs from the one drawn without the fault";
   }
@@ -165,17 +168,17 @@ INSTANTIATE_TEST_SUITE_P(
     Faults, FaultTest,
     testing::Values(
         TFaultCase{"surfaces lost and restored at once",
-                   [](main_f::TMainForm& f) { f.Draw.LoseSurfaces(); }, Nothing, 0},
+                   [](main_f::TMainForm& f) { LoseSurfaces(f); }, Nothing, 0},
         TFaultCase{"surfaces lost and not restorable for a while",
                    [](main_f::TMainForm& f) {
                      RefuseBackSurfaces(true);
-                     f.Draw.LoseSurfaces();
+                     LoseSurfaces(f);
                    },
                    [](main_f::TMainForm&) { RefuseBackSurfaces(false); }, 5},
         TFaultCase{"surfaces lost while the window is resized",
                    [](main_f::TMainForm& f) {
                      RefuseBackSurfaces(true);
-                     f.Draw.LoseSurfaces();
+                     LoseSurfaces(f);
                      f.ResizeClient(640, 480);
                    },
                    [](main_f::TMainForm& f) {
@@ -204,7 +207,7 @@ INSTANTIATE_TEST_SUITE_P(
         TFaultCase{"lost while sized to nothing",
                    [](main_f::TMainForm& f) {
                      f.ResizeClient(0, 0);
-                     f.Draw.LoseSurfaces();
+                     LoseSurfaces(f);
                    },
                    [](main_f::TMainForm& f) { f.ResizeClient(475, 264); }, 3}),
     [](const testing::TestParamInfo<TFaultCase>& info) {
@@ -225,11 +228,12 @@ TEST(SurfaceSetUpFaultTest, TheWindowTakesEveryLaterEventAndTheTimerNeverTicks) 
   application.SetActive(true);
   std::unique_ptr<main_f::TMainForm> form;
   {
+    const kelmoran_replay::ErrorRecord errors(application);
     const RefusedBackSurfaces refused;
     form = std::make_unique<main_f::TMainForm>(application);
+    ASSERT_EQ(errors.Last().rfind("cannot create the back surface", 0), 0u) << errors.Last();
   }
-  ASSERT_EQ(application.LastMessage().rfind("cannot create the back surface", 0), 0u)
-      << application.LastMessage();
+  auto overlay = std::make_unique<kelmoran_replay::TextWatch>(form->Draw.Surface().Canvas());
   EXPECT_FALSE(form->DrawTimer.Enabled());
   EXPECT_EQ(form->NpcRoster->Count(), 2) << "the rest of the creation happened";
   form->KeyDown(platform::VK_RIGHT, 0);
@@ -246,7 +250,7 @@ TEST(SurfaceSetUpFaultTest, TheWindowTakesEveryLaterEventAndTheTimerNeverTicks) 
       [&] { form->Draw.MouseUp(platform::TMouseButton::mbLeft, 0, 100, 70); },
       [&] { SendWindowEvent(*form, SDL_WINDOWEVENT_EXPOSED); },
       [&] { SendWindowEvent(*form, SDL_WINDOWEVENT_SIZE_CHANGED, 800, 600); },
-      [&] { form->Draw.LoseSurfaces(); },
+      [&] { LoseSurfaces(*form); },
       [&] { SendWindowEvent(*form, SDL_WINDOWEVENT_FOCUS_LOST); },
       [&] { SendWindowEvent(*form, SDL_WINDOWEVENT_FOCUS_GAINED); },
       [&] { form->KeyDown(platform::VK_RIGHT, 0); },
@@ -259,13 +263,14 @@ TEST(SurfaceSetUpFaultTest, TheWindowTakesEveryLaterEventAndTheTimerNeverTicks) 
     application.Idle();
     EXPECT_EQ(application.MillisecondsUntilNextTimer(), -1) << "no timer may be waiting";
     EXPECT_FALSE(form->Draw.CanDraw());
-    EXPECT_EQ(form->LastStatus().Count, 0) << "no tick ever drew the overlay";
+    EXPECT_TRUE(overlay->Texts().empty()) << "no tick ever drew the overlay";
     EXPECT_EQ(HeroOffsetX, 0.0);
     EXPECT_EQ(HeroOffsetY, 16.0);
     EXPECT_EQ(form->Draw.Surface().Width(), 0);
   }
   EXPECT_EQ(form->ClientWidth(), 800) << "the window itself still follows its size";
   EXPECT_EQ(sprites_u::Hero->MoveBits, sprites_u::MoveRight) << "the handlers still ran";
+  overlay.reset();
   form.reset();
   EXPECT_EQ(sprites_u::Hero, nullptr);
 }
@@ -284,20 +289,26 @@ TEST(SurfaceSetUpFaultTest, RefusedBackSurfacesEndWithTheirScope) {
   EXPECT_TRUE(form.Draw.Initialized());
 }
 
-// A replay session whose window cannot be set up throws, and leaves MainForm pointing at no
-// window that is gone.
-TEST(SurfaceSetUpFaultTest, AReplaySessionThatCannotStartLeavesNoMainForm) {
+// A replay session whose window cannot be set up throws, saying why, however often it happens;
+// the next one that can starts.
+TEST(SurfaceSetUpFaultTest, AReplaySessionThatCannotStartSaysWhy) {
   std::ostringstream out;
-  {
-    const RefusedBackSurfaces refused;
-    EXPECT_THROW(kelmoran_replay::ReplaySession(HeadlessApplication(), out), std::runtime_error);
+  for (int attempt = 1; attempt <= 2; ++attempt) {
+    SCOPED_TRACE(testing::Message() << "attempt " << attempt);
+    try {
+      const RefusedBackSurfaces refused;
+      kelmoran_replay::ReplaySession session(HeadlessApplication(), out);
+      ADD_FAILURE() << "the session started";
+    } catch (const std::runtime_error& error) {
+      EXPECT_EQ(std::string(error.what())
+                    .rfind("the main window could not be set up: cannot create the back surface",
+                           0),
+                0u)
+          << error.what();
+    }
   }
-  EXPECT_EQ(main_f::MainForm, nullptr);
-  {
-    kelmoran_replay::ReplaySession session(HeadlessApplication(), out);
-    EXPECT_EQ(main_f::MainForm, &session.Form());
-  }
-  EXPECT_EQ(main_f::MainForm, nullptr);
+  kelmoran_replay::ReplaySession session(HeadlessApplication(), out);
+  EXPECT_TRUE(session.Form().Draw.Initialized());
 }
 
 }  // namespace

@@ -105,7 +105,7 @@ TEST_F(MainWindowTest, NoTickRunsWhileTheSurfaceCannotBeDrawnOn) {
   ASSERT_EQ(HeroOffsetX, 4.5);
   {
     const RefusedBackSurfaces refused;
-    Form().Draw.LoseSurfaces();
+    LoseSurfaces(Form());
     Tick(5);
     EXPECT_EQ(HeroOffsetX, 4.5) << "nothing moves in a skipped tick";
   }

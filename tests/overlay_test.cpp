@@ -13,10 +13,9 @@ namespace {
 
 using OverlayTest = GameTest;
 
-std::vector<std::string> Lines(const main_f::TMainForm& form) {
+std::vector<std::string> Lines(const std::vector<kelmoran_replay::DrawnText>& overlay) {
   std::vector<std::string> lines;
-  const main_f::TStatusRecord& status = form.LastStatus();
-  for (int i = 0; i < status.Count; ++i) lines.emplace_back(status.Lines[static_cast<std::size_t>(i)].Text.data());
+  for (const kelmoran_replay::DrawnText& line : overlay) lines.push_back(line.Text);
   return lines;
 }
 
@@ -46,7 +45,7 @@ TEST_F(OverlayTest, TheFirstLineShowsThePointersCellAsBytes) {
     SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
     Form().Draw.MouseMove(0, c.x, c.y);
     Tick();
-    EXPECT_EQ(Lines(Form()).at(0), c.line);
+    EXPECT_EQ(Lines(Overlay()).at(0), c.line);
   }
 }
 
@@ -62,7 +61,7 @@ TEST_F(OverlayTest, TheSecondLineShowsTheHerosCellAndTruncatedOffsets) {
     SCOPED_TRACE(c.line);
     PutHero(c.tileX, c.tileY, c.offsetX, c.offsetY);
     Tick();
-    EXPECT_EQ(Lines(Form()).at(1), c.line);
+    EXPECT_EQ(Lines(Overlay()).at(1), c.line);
   }
 }
 
@@ -85,7 +84,7 @@ TEST_F(OverlayTest, BloqueadoShowsWhereAnActorMayNotStep) {
     PutHero(c.heroX, c.heroY, 0, 0);
     Form().Draw.MouseMove(0, c.x, c.y);
     Tick();
-    const std::vector<std::string> lines = Lines(Form());
+    const std::vector<std::string> lines = Lines(Overlay());
     ASSERT_EQ(lines.size(), c.blocked ? 3u : 2u);
     if (c.blocked) {
       EXPECT_EQ(lines[2], "Bloqueado");
@@ -96,25 +95,25 @@ TEST_F(OverlayTest, BloqueadoShowsWhereAnActorMayNotStep) {
 TEST_F(OverlayTest, EachLineIsRedTextOnAWhiteBoxOfItsOwnExtent) {
   Form().Draw.MouseMove(0, 230, 170);
   Tick();
-  const main_f::TStatusRecord& status = Form().LastStatus();
-  ASSERT_EQ(status.Count, 3);
-  const int h = status.Lines[0].Box.Bottom;
+  const std::vector<kelmoran_replay::DrawnText>& overlay = Overlay();
+  ASSERT_EQ(overlay.size(), 3u);
+  const int h = overlay[0].Height;
   EXPECT_EQ(h, 16) << "the height of \"X\" in DejaVu Sans Bold, 10 points at 96 dpi";
   for (int i = 0; i < 3; ++i) {
     SCOPED_TRACE(i);
-    const platform::TRect box = status.Lines[static_cast<std::size_t>(i)].Box;
-    EXPECT_EQ(box.Left, 0);
-    EXPECT_EQ(box.Top, i * h);
-    EXPECT_EQ(box.Bottom - box.Top, h);
-    EXPECT_EQ(Pixel(0, box.Top), 0xFFFFFFu) << "white box";
-    EXPECT_EQ(Pixel(box.Right - 1, box.Bottom - 1), 0xFFFFFFu);
+    const kelmoran_replay::DrawnText& box = overlay[static_cast<std::size_t>(i)];
+    EXPECT_EQ(box.X, 0);
+    EXPECT_EQ(box.Y, i * h);
+    EXPECT_EQ(box.Height, h);
+    EXPECT_EQ(Pixel(0, box.Y), 0xFFFFFFu) << "white box";
+    EXPECT_EQ(Pixel(box.X + box.Width - 1, box.Y + box.Height - 1), 0xFFFFFFu);
     int red = 0;
-    for (int y = box.Top; y < box.Bottom; ++y) {
-      for (int x = box.Left; x < box.Right; ++x) red += IsRed(Pixel(x, y)) ? 1 : 0;
+    for (int y = box.Y; y < box.Y + box.Height; ++y) {
+      for (int x = box.X; x < box.X + box.Width; ++x) red += IsRed(Pixel(x, y)) ? 1 : 0;
     }
     EXPECT_GT(red, 20) << "red glyph pixels inside";
   }
-  EXPECT_FALSE(IsRed(Pixel(status.Lines[2].Box.Right + 1, 2 * h + 8)))
+  EXPECT_FALSE(IsRed(Pixel(overlay[2].Width + 1, 2 * h + 8)))
       << "nothing of the overlay past a line's box";
 }
 

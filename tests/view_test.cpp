@@ -245,12 +245,11 @@ TEST_F(ViewTest, NothingIsDrawnPastTheLastColumnAndRow) {
   PutHero(75, 75, 0.0, 0.0);
   Tick();
   const Frame frame = Snapshot();
-  const main_f::TStatusRecord& status = Form().LastStatus();
-  ASSERT_GT(status.Count, 0);
-  const auto inOverlay = [&status](int x, int y) {
-    for (int i = 0; i < status.Count; ++i) {
-      const platform::TRect& box = status.Lines[static_cast<std::size_t>(i)].Box;
-      if (x >= box.Left && x < box.Right && y >= box.Top && y < box.Bottom) return true;
+  const std::vector<kelmoran_replay::DrawnText>& overlay = Overlay();
+  ASSERT_FALSE(overlay.empty());
+  const auto inOverlay = [&overlay](int x, int y) {
+    for (const kelmoran_replay::DrawnText& box : overlay) {
+      if (x >= box.X && x < box.X + box.Width && y >= box.Y && y < box.Y + box.Height) return true;
     }
     return false;
   };

@@ -14,6 +14,7 @@
 #include "platform/virtual_keys.h"
 #include "sprites_u.h"
 #include "support/game_fixture.h"
+#include "support/refused_surfaces.h"
 
 namespace kelmoran_test {
 namespace {
@@ -202,7 +203,7 @@ TEST_F(WindowSurfaceTest, AResizedWindowStartsBlackAndThenShowsFramesOfItsNewSiz
 TEST_F(WindowSurfaceTest, RestoredSurfacesAreBlackUntilTheNextTick) {
   Tick();
   ASSERT_NE(Shown(Form()).At(200, 200), 0u);
-  Form().Draw.LoseSurfaces();
+  LoseSurfaces(Form());
   SendWindowEvent(Form(), SDL_WINDOWEVENT_EXPOSED);
   const TFrame shown = Shown(Form());
   ASSERT_EQ(shown.Width, ClientWidth);

@@ -9,8 +9,6 @@ namespace main_f {
 using namespace sprites_u;
 using platform::TObject;
 
-TMainForm* MainForm = nullptr;
-
 namespace {
 
 void AddPictures(platform::TDXImageList& list, std::span<const TPictureDefinition> pictures) {
@@ -57,9 +55,10 @@ void TMainForm::ApplyStoredDefinition() {
   OnKeyDown = [this](TObject* s, std::uint16_t& k, platform::TShiftState sh) { DrawKeyDown(s, k, sh); };
   OnKeyUp = [this](TObject* s, std::uint16_t& k, platform::TShiftState sh) { DrawKeyUp(s, k, sh); };
 
-  // AutoInitialize, AutoSize, SurfaceWidth, SurfaceHeight, WaitVBlank and Center have no effect
-  // here: the surface is initialized by FormCreate alone, always follows Draw's size, a frame is
-  // shown when it is presented, and always centred.
+  // Stored settings left out, as they have no effect here: Draw's AutoInitialize, AutoSize,
+  // SurfaceWidth, SurfaceHeight, WaitVBlank and Center (the surface is initialized by FormCreate
+  // alone, always follows Draw's size, a frame is shown when it is presented, and always
+  // centred), and the colour key of the opaque sand.
   Draw.Surface().DefaultFont.Faces = art::OverlayFaces();
   Draw.OnInitialize = [this](TObject* s) { DrawInitialize(s); };
   Draw.OnKeyDown = OnKeyDown;

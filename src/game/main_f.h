@@ -31,16 +31,6 @@ constexpr int ActorSlotsPerRow = 10;
 using TActorRows =
     std::array<std::array<platform::TSprite*, ActorSlotsPerRow>, map_u::MapSize>;
 
-// The overlay as last drawn: each line's text and the box it was drawn on.
-struct TStatusLine {
-  std::array<char, 64> Text{};
-  platform::TRect Box;
-};
-struct TStatusRecord {
-  std::array<TStatusLine, 3> Lines;
-  int Count = 0;
-};
-
 class TMainForm : public platform::TForm {
  public:
   explicit TMainForm(platform::TApplication& application);
@@ -79,7 +69,6 @@ class TMainForm : public platform::TForm {
 
   // The window values of the last view drawn.
   const TViewWindow& View() const { return view_; }
-  const TStatusRecord& LastStatus() const { return lastStatus_; }
 
  private:
   void ApplyStoredDefinition();
@@ -95,12 +84,8 @@ class TMainForm : public platform::TForm {
                      const TActorRows& actorRows);
   void DrawObjectCell(int column, int row, int x, int y);
   void DrawRowActors(int row, const TActorRows& actorRows);
-  void WriteStatusLine(int y, const char* text);
 
   TViewWindow view_;
-  TStatusRecord lastStatus_;
 };
-
-extern TMainForm* MainForm;
 
 }  // namespace main_f

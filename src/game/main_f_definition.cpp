@@ -8,12 +8,9 @@ namespace {
 
 using platform::clBlack;
 
-// red 214, green 197, blue 107; unused, as the sand is opaque.
-constexpr platform::TColor SandColor = 7062998;
-
 constexpr TPictureDefinition TileListItems[] = {
     {"grama", 32, 32, true, clBlack, art::GramaBmp},
-    {"deserto", 32, 32, false, SandColor, art::DesertoBmp},
+    {"deserto", 32, 32, false, clBlack, art::DesertoBmp},
 };
 
 constexpr TPictureDefinition SpriteListItems[] = {
@@ -35,12 +32,6 @@ const TMainFormDefinition MainFormDefinition = {
     .Height = 307,
     .Caption = "MainForm",
     .KeyPreview = true,
-    .DrawAutoInitialize = false,
-    .DrawAutoSize = true,
-    .DrawSurfaceWidth = 378,
-    .DrawSurfaceHeight = 280,
-    .DrawWaitVBlank = true,
-    .DrawCenter = true,
     .TimerInterval = 100,
     .TimerActiveOnly = true,
     .TimerEnabled = false,

@@ -24,12 +24,6 @@ struct TMainFormDefinition {
   int Height;
   const char* Caption;
   bool KeyPreview;
-  bool DrawAutoInitialize;
-  bool DrawAutoSize;
-  int DrawSurfaceWidth;
-  int DrawSurfaceHeight;
-  bool DrawWaitVBlank;
-  bool DrawCenter;
   int TimerInterval;
   bool TimerActiveOnly;
   bool TimerEnabled;

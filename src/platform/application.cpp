@@ -77,6 +77,8 @@ void TApplication::SetTitle(std::string title) {
 }
 
 void TApplication::Register(TForm* form) {
+  // A new window's errors are reported whatever an earlier window's were.
+  lastMessageStands_ = false;
   forms_.push_back(form);
   if (mainForm_) return;
   mainForm_ = form;
@@ -100,8 +102,7 @@ void TApplication::ShowException(const std::exception& error) {
   if (lastMessageStands_ && lastMessage_ == error.what()) return;
   lastMessage_ = error.what();
   lastMessageStands_ = true;
-  ++messagesReported_;
-  if (!ShowMessageBoxes) return;
+  if (OnException) return OnException(lastMessage_);
   SDL_Window* parent = mainForm_ ? mainForm_->Window() : nullptr;
   if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title_.c_str(), lastMessage_.c_str(),
                                parent) != 0) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,10 +31,11 @@ class TApplication : public TObject {
 
   // Creates a form owned by the application; the first one created is the main form.
   template <class Form>
-  void CreateForm(Form*& reference) {
+  Form& CreateForm() {
     auto form = std::make_unique<Form>(*this);
-    reference = form.get();
+    Form& created = *form;
     ownedForms_.push_back(std::move(form));
+    return created;
   }
   TForm* MainForm() const { return mainForm_; }
 
@@ -49,13 +51,11 @@ class TApplication : public TObject {
   bool Active() const { return active_; }
   void SetActive(bool active);
 
-  // Errors raised by event handlers: a message box, or with boxes off (tests) only the record.
-  // A handler failing every tick would open a box every interval, so the same message is
-  // reported again only after a timer fired without error.
+  // Errors raised by event handlers: a message box, or OnException when it is set. A handler
+  // failing every tick would open a box every interval, so the same message is reported again
+  // only after a timer fired without error.
   void ShowException(const std::exception& error);
-  bool ShowMessageBoxes = true;
-  const std::string& LastMessage() const { return lastMessage_; }
-  int MessagesReported() const { return messagesReported_; }
+  std::function<void(const std::string& message)> OnException;
 
   // Runs the timers that are due.
   void Idle();
@@ -78,7 +78,6 @@ class TApplication : public TObject {
   bool active_ = true;
   std::string lastMessage_;
   bool lastMessageStands_ = false;
-  int messagesReported_ = 0;
   std::vector<std::unique_ptr<TForm>> ownedForms_;
   std::vector<TForm*> forms_;
   TForm* mainForm_ = nullptr;

@@ -159,7 +159,7 @@ void WriteShades(SDL_Surface& target, int x, int y, const TextLine& line,
   if (y < clip.y) fromY = clip.y - y, down -= fromY, y = clip.y;
   across = std::min(across, clip.x + clip.w - x);
   down = std::min(down, clip.y + clip.h - y);
-  // Worked out once a text rather than once a pixel: text is redrawn whenever the hero walks.
+  // Worked out once a text rather than once a pixel: the overlay is drawn on every tick.
   std::array<std::uint32_t, 256> shades;
   for (int i = 0; i < 256; ++i) shades[static_cast<std::size_t>(i)] = Shade(i, fore, back);
   for (int v = 0; v < down; ++v) {
@@ -179,14 +179,15 @@ TSize TCanvas::TextExtent(std::string_view text) {
 }
 
 void TCanvas::TextOut(int x, int y, std::string_view text) {
-  if (!text.empty()) surface_.Steps().Text(FaceFor(Font), Font.Color, Brush.Color, x, y, text);
-}
-
-void WriteText(SDL_Surface& target, const TBitmapFace& face, TColor fore, TColor back, int x,
-               int y, std::string_view text) {
+  if (text.empty()) return;
+  const TBitmapFace& face = FaceFor(Font);
+  SDL_Surface* target = surface_.Picture();
+  if (!target) return;
   const TextLine line = Layout(face, text);
-  if (line.Width == 0) return;
-  WriteShades(target, x, y, line, Coverage(face, line), fore, back);
+  if (line.Width > 0) {
+    WriteShades(*target, x, y, line, Coverage(face, line), Font.Color, Brush.Color);
+  }
+  if (OnTextOut) OnTextOut(x, y, TSize{line.Width, line.Height}, text);
 }
 
 }  // namespace platform

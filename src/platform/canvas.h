@@ -2,13 +2,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string_view>
 
 #include "bitmap_font.h"
 #include "object.h"
-
-struct SDL_Surface;
 
 namespace platform {
 
@@ -52,12 +51,11 @@ class TCanvas {
   int TextHeight(std::string_view text) { return TextExtent(text).cy; }
   void TextOut(int x, int y, std::string_view text);
 
+  // Told of each text drawn, with the box it covers; the game sets none (tests watch through it).
+  std::function<void(int x, int y, TSize size, std::string_view text)> OnTextOut;
+
  private:
   TDirectDrawSurface& surface_;
 };
-
-// Drawn at once into a surface of the back surface's format.
-void WriteText(SDL_Surface& target, const TBitmapFace& face, TColor fore, TColor back, int x,
-               int y, std::string_view text);
 
 }  // namespace platform

@@ -25,30 +25,16 @@ int TDirectDrawSurface::Width() const { return surface_ ? surface_->w : 0; }
 int TDirectDrawSurface::Height() const { return surface_ ? surface_->h : 0; }
 
 void TDirectDrawSurface::Fill(std::uint32_t color) {
-  if (surface_) steps_.Fill(color);
-}
-
-SDL_Surface* TDirectDrawSurface::Picture() const {
-  if (surface_ && steps_.DrawOn(*surface_)) ++pictureNumber_;
-  return surface_;
-}
-
-SDL_Surface* TDirectDrawSurface::Handle() {
-  Picture();
-  steps_.Forget();
-  ++pictureNumber_;
-  return surface_;
+  if (surface_) SDL_FillRect(surface_, nullptr, color);
 }
 
 std::uint32_t TDirectDrawSurface::Pixel(int x, int y) const {
-  const SDL_Surface* picture = Picture();
-  if (!picture || x < 0 || y < 0 || x >= picture->w || y >= picture->h) return 0;
-  return PixelRow(*picture, y)[x] & 0xFFFFFF;
+  if (!surface_ || x < 0 || y < 0 || x >= surface_->w || y >= surface_->h) return 0;
+  return PixelRow(*surface_, y)[x] & 0xFFFFFF;
 }
 
 void TDirectDrawSurface::SaveToBmp(const std::string& path) const {
-  SDL_Surface* picture = Picture();
-  if (!picture || SDL_SaveBMP(picture, path.c_str()) != 0) {
+  if (!surface_ || SDL_SaveBMP(surface_, path.c_str()) != 0) {
     throw EPlatformError("cannot save '" + path + "': " + SDL_GetError());
   }
 }
@@ -69,8 +55,6 @@ void TDirectDrawSurface::Recreate(int width, int height) {
   }
   SDL_FreeSurface(surface_);
   surface_ = fresh;
-  steps_.Forget();
-  ++pictureNumber_;
 }
 
 TDXDraw::TDXDraw(TForm& owner) : parent_(owner) { parent_.Adopt(this); }
@@ -153,11 +137,9 @@ void TDXDraw::Flip() {
     return;
   }
   SDL_Surface* back = surface_.Picture();
-  const Shown now{surface_.PictureNumber(), target, target->w, target->h};
-  if (now == shown_) return;
-  // A picture drawn otherwise may be the one on show still, as when a rabbit walks behind the tree.
-  const bool sameWindow =
-      shown_.window == target && shown_.width == target->w && shown_.height == target->h;
+  const Shown now{target, target->w, target->h};
+  // A frame drawn anew may be the one on show still, as when a rabbit walks behind the tree.
+  const bool sameWindow = now == shown_;
   shown_ = now;
   SDL_Rect place{(target->w - back->w) / 2, (target->h - back->h) / 2, back->w, back->h};
   if (sameWindow && WindowShows(*target, place, *back)) return;

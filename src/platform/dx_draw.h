@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "canvas.h"
-#include "drawing_steps.h"
 #include "object.h"
 
 struct SDL_Surface;
@@ -14,8 +13,7 @@ struct SDL_Rect;
 
 namespace platform {
 
-// The 32-bit back surface the game draws on. What is drawn is kept as steps, drawn only when
-// the pixels are read or shown, so that a frame like the last costs no drawing.
+// The 32-bit back surface the game draws on.
 class TDirectDrawSurface {
  public:
   TDirectDrawSurface() = default;
@@ -36,19 +34,12 @@ class TDirectDrawSurface {
 
   // A black surface of this size.
   void Recreate(int width, int height);
-  // Everything drawn so far, to read or show; nullptr before Recreate.
-  SDL_Surface* Picture() const;
-  // Changes whenever the pixels Picture gives may have changed.
-  std::uint64_t PictureNumber() const { return pictureNumber_; }
-  // Everything drawn so far, to write on directly with SDL.
-  SDL_Surface* Handle();
-  DrawingSteps& Steps() { return steps_; }
+  // The pixels, to draw on or show with SDL; nullptr before Recreate.
+  SDL_Surface* Picture() const { return surface_; }
 
  private:
   SDL_Surface* surface_ = nullptr;
   std::unique_ptr<TCanvas> canvas_;
-  mutable DrawingSteps steps_;
-  mutable std::uint64_t pictureNumber_ = 1;
 };
 
 // Whether the window's surface holds the frame, of the back surface's format, at place already:
@@ -101,8 +92,6 @@ class TDXDraw : public TObject {
   bool CanDraw();
   // Shows the back surface unscaled and centred, unless the window shows just that already.
   void Flip();
-  // The system took the surfaces away; the next CanDraw restores them.
-  void LoseSurfaces() { lost_ = true; }
 
   TDirectDrawSurface& Surface() { return surface_; }
 
@@ -117,10 +106,9 @@ class TDXDraw : public TObject {
   bool Restore();
   void RecreateSurface();
 
-  // What the window shows: a picture of the back surface, in a window surface of a size. A
-  // window that lost its picture shows none.
+  // The window surface, of a size, that a frame was last shown in. A window that lost its
+  // picture shows none.
   struct Shown {
-    std::uint64_t picture = 0;
     const SDL_Surface* window = nullptr;
     int width = 0, height = 0;
     bool operator==(const Shown&) const = default;

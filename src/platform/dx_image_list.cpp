@@ -65,7 +65,8 @@ void TPictureCollectionItem::Draw(TDirectDrawSurface& dest, int x, int y, int pa
       std::int64_t{y} + source.h <= 0) {
     return;
   }
-  dest.Steps().Picture(*converted_, source, x, y);
+  SDL_Rect place{x, y, source.w, source.h};
+  SDL_BlitSurface(converted_, &source, dest.Picture(), &place);
 }
 
 TDXImageList::TDXImageList(TDXDraw& draw) { draw.AddLink(this); }

@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <limits>
 #include <memory>
@@ -15,7 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "art.h"
 #include "map_u.h"
+#include "platform/dx_draw.h"
 #include "platform/virtual_keys.h"
 #include "support/game_fixture.h"
 #include "support/game_invariants.h"
@@ -75,6 +78,13 @@ class SoakTest : public GameTest, public testing::WithParamInterface<std::uint32
     GameTest::SetUp();
     random_.seed(GetParam());
     startMap_ = std::make_unique<map_u::TWorldMap>(map_u::WorldMap);
+    reference_.Recreate(512, 16);
+    reference_.DefaultFont.Faces = art::OverlayFaces();
+    platform::TCanvas& canvas = reference_.Canvas();
+    canvas.Font.Color = platform::clRed;
+    canvas.Font.Style = platform::fsBold;
+    canvas.Font.Size = 10;
+    canvas.Brush.Color = platform::clWhite;
   }
 
   // --- input, each applied and recorded ----------------------------------------------------
@@ -208,7 +218,7 @@ class SoakTest : public GameTest, public testing::WithParamInterface<std::uint32
   // The checks every run shares, then what only this run's own record of the input can tell.
   std::string Problems() {
     std::ostringstream problems;
-    problems << GameProblems(Form(), *startMap_, true);
+    problems << GameProblems(Form(), Overlay().size(), *startMap_, true);
     if (Hero().MoveBits != heldArrows_) {
       problems << "hero move bits " << int{Hero().MoveBits} << " while the arrows held are "
                << int{heldArrows_} << "\n";
@@ -218,34 +228,71 @@ class SoakTest : public GameTest, public testing::WithParamInterface<std::uint32
     return problems.str();
   }
 
+  // Against what the run knows by itself: the pointer it moved, whose cell wraps as a byte
+  // (truncating division, then modulo 256), the start map's blocked cells, and the hero's cell
+  // and offsets, of which the line shows the whole pixels towards zero; then every line's box
+  // must show in the picture that text as a canvas of its own draws it.
   void CheckOverlay(std::ostream& problems) {
-    const main_f::TStatusRecord& status = Form().LastStatus();
-    // The pointer's cell wraps as a byte; cells off the map are blocked.
-    const int c = static_cast<std::uint8_t>(mouseX_ / map_u::TileSize);
-    const int r = static_cast<std::uint8_t>(mouseY_ / map_u::TileSize);
+    const std::vector<kelmoran_replay::DrawnText>& lines = Overlay();
+    const auto byteCell = [](std::int32_t at) { return ((at / map_u::TileSize) % 256 + 256) % 256; };
+    const int c = byteCell(mouseX_), r = byteCell(mouseY_);
     const bool blocked = !map_u::InsideMap(c, r) || startMap_->Blocked[c][r];
-    std::vector<std::string> expected = {
-        "Bloco: " + std::to_string(c) + "." + std::to_string(r),
-        "Pos: " + std::to_string(HeroTileX) + "." + std::to_string(HeroTileY) + " Mod: " +
-            std::to_string(static_cast<long long>(std::trunc(HeroOffsetX))) + "." +
-            std::to_string(static_cast<long long>(std::trunc(HeroOffsetY)))};
-    if (blocked) expected.push_back("Bloqueado");
-    if (status.Count != static_cast<int>(expected.size())) {
-      problems << "overlay of " << status.Count << " lines, " << expected.size() << " expected\n";
+    if (lines.size() != (blocked ? 3u : 2u)) {
+      problems << "overlay of " << lines.size() << " lines, " << (blocked ? 3 : 2) << " expected\n";
       return;
     }
-    const int h = status.Lines[0].Box.Bottom - status.Lines[0].Box.Top;
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-      const main_f::TStatusLine& line = status.Lines[i];
-      if (expected[i] != line.Text.data()) {
-        problems << "overlay line " << i << " \"" << line.Text.data() << "\", expected \""
-                 << expected[i] << "\"\n";
-      }
-      const platform::TRect& box = line.Box;
-      if (box.Left != 0 || box.Top != static_cast<int>(i) * h || box.Bottom - box.Top != h ||
-          h <= 0 || box.Right <= 0) {
-        problems << "overlay box " << i << " at " << box.Left << "," << box.Top << " to "
-                 << box.Right << "," << box.Bottom << "\n";
+    const std::string cell = "Bloco: " + std::to_string(c) + "." + std::to_string(r);
+    if (lines[0].Text != cell) {
+      problems << "overlay line 0 \"" << lines[0].Text << "\", expected \"" << cell << "\"\n";
+    }
+    CheckHeroLine(lines[1].Text, problems);
+    if (blocked && lines[2].Text != "Bloqueado") {
+      problems << "overlay line 2 \"" << lines[2].Text << "\", expected \"Bloqueado\"\n";
+    }
+    for (std::size_t i = 0; i < lines.size(); ++i) CheckLinePicture(i, lines[i], problems);
+  }
+
+  void CheckHeroLine(const std::string& text, std::ostream& problems) {
+    int tileX = 0, tileY = 0, length = 0;
+    long long modX = 0, modY = 0;
+    const bool read = std::sscanf(text.c_str(), "Pos: %d.%d Mod: %lld.%lld%n", &tileX, &tileY,
+                                  &modX, &modY, &length) == 4 &&
+                      length == static_cast<int>(text.size());
+    const auto towardsZero = [](double offset, long long whole) {
+      const double size = std::abs(static_cast<double>(whole));
+      return (whole == 0 || (whole > 0) == (offset > 0)) && size <= std::abs(offset) &&
+             std::abs(offset) < size + 1;
+    };
+    if (!read || tileX != HeroTileX || tileY != HeroTileY || !towardsZero(HeroOffsetX, modX) ||
+        !towardsZero(HeroOffsetY, modY)) {
+      problems << "overlay line 1 \"" << text << "\" for the hero at " << HeroTileX << "."
+               << HeroTileY << " offsets " << HeroOffsetX << ", " << HeroOffsetY << "\n";
+    }
+  }
+
+  // Red bold 10-point text on a white box of its own extent, one line every 16 pixels.
+  void CheckLinePicture(std::size_t index, const kelmoran_replay::DrawnText& line,
+                        std::ostream& problems) {
+    platform::TCanvas& canvas = reference_.Canvas();
+    const platform::TSize extent = canvas.TextExtent(line.Text);
+    if (line.X != 0 || line.Y != 16 * static_cast<int>(index) || line.Width != extent.cx ||
+        line.Height != 16) {
+      problems << "overlay box " << index << " at " << line.X << "," << line.Y << " of "
+               << line.Width << " x " << line.Height << "\n";
+      return;
+    }
+    reference_.Fill(0);
+    canvas.TextOut(0, 0, line.Text);
+    const platform::TDirectDrawSurface& shown = Form().Draw.Surface();
+    const int across = std::min(line.Width, shown.Width() - line.X);
+    const int down = std::min(line.Height, shown.Height() - line.Y);
+    for (int y = 0; y < down; ++y) {
+      for (int x = 0; x < across; ++x) {
+        if (shown.Pixel(line.X + x, line.Y + y) != reference_.Pixel(x, y)) {
+          problems << "overlay line " << index << " differs from its text at " << line.X + x
+                   << "," << line.Y + y << "\n";
+          return;
+        }
       }
     }
   }
@@ -273,6 +320,7 @@ class SoakTest : public GameTest, public testing::WithParamInterface<std::uint32
 
   std::mt19937 random_;
   std::unique_ptr<map_u::TWorldMap> startMap_;
+  platform::TDirectDrawSurface reference_;
   TScript script_;
   std::uint8_t heldArrows_ = 0;
   std::int32_t mouseX_ = 0;

@@ -18,9 +18,13 @@ void GameTest::SetUp() {
   platform::TApplication& application = HeadlessApplication();
   application.SetActive(true);
   form_ = std::make_unique<main_f::TMainForm>(application);
+  overlay_ = std::make_unique<kelmoran_replay::TextWatch>(form_->Draw.Surface().Canvas());
 }
 
-void GameTest::TearDown() { form_.reset(); }
+void GameTest::TearDown() {
+  overlay_.reset();
+  form_.reset();
+}
 
 sprites_u::TNPC* GameTest::Npc(const char* name) {
   const int index = form_->NpcRoster->IndexOf(name);
@@ -28,7 +32,10 @@ sprites_u::TNPC* GameTest::Npc(const char* name) {
 }
 
 void GameTest::Tick(int n) {
-  for (int i = 0; i < n; ++i) form_->DrawTimerTimer(&form_->DrawTimer, 1);
+  for (int i = 0; i < n; ++i) {
+    overlay_->NewFrame();
+    form_->DrawTimerTimer(&form_->DrawTimer, 1);
+  }
 }
 
 void GameTest::KeyDown(std::uint16_t key) { form_->KeyDown(key, 0); }

@@ -4,11 +4,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "headless_application.h"
 #include "main_f.h"
 #include "platform/application.h"
 #include "sprites_u.h"
+#include "text_watch.h"
 
 namespace kelmoran_test {
 
@@ -28,6 +30,8 @@ class GameTest : public testing::Test {
   sprites_u::TNPC* Npc(const char* name);
   // Runs the tick handler n times, as the frame timer would.
   void Tick(int n = 1);
+  // The overlay's lines as the last tick that drew drew them.
+  const std::vector<kelmoran_replay::DrawnText>& Overlay() const { return overlay_->Texts(); }
   void KeyDown(std::uint16_t key);
   void KeyUp(std::uint16_t key);
   // 0x00RRGGBB of one pixel of the back surface.
@@ -37,6 +41,7 @@ class GameTest : public testing::Test {
 
  private:
   std::unique_ptr<main_f::TMainForm> form_;
+  std::unique_ptr<kelmoran_replay::TextWatch> overlay_;
 };
 
 }  // namespace kelmoran_test

@@ -69,16 +69,17 @@ void CheckRosterAndSprites(const main_f::TMainForm& form, bool npcsSpawnedOnTheM
 
 }  // namespace
 
-std::string GameProblems(const main_f::TMainForm& form, const map_u::TWorldMap& startMap,
-                         bool npcsSpawnedOnTheMap) {
+std::string GameProblems(const main_f::TMainForm& form, std::size_t overlayLines,
+                         const map_u::TWorldMap& startMap, bool npcsSpawnedOnTheMap) {
   std::ostringstream problems;
   CheckHero(problems);
   CheckRosterAndSprites(form, npcsSpawnedOnTheMap, problems);
   if (std::memcmp(&startMap, &map_u::WorldMap, sizeof(map_u::TWorldMap)) != 0) {
     problems << "the world map changed\n";
   }
-  const int lines = form.LastStatus().Count;
-  if (lines != 0 && lines != 2 && lines != 3) problems << "an overlay of " << lines << " lines\n";
+  if (overlayLines != 0 && overlayLines != 2 && overlayLines != 3) {
+    problems << "an overlay of " << overlayLines << " lines\n";
+  }
   return problems.str();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "main_f.h"
@@ -7,10 +8,10 @@
 
 namespace kelmoran_test {
 
-// What must hold after any tick whatever the player did: one line per problem found, or "".
-// An NPC spawned off the map stays where it was put, so the map check on NPCs is for runs that
-// spawn them on it.
-std::string GameProblems(const main_f::TMainForm& form, const map_u::TWorldMap& startMap,
-                         bool npcsSpawnedOnTheMap);
+// What must hold after any tick whatever the player did, the overlay's lines as drawn last among
+// it: one line per problem found, or "". An NPC spawned off the map stays where it was put, so
+// the map check on NPCs is for runs that spawn them on it.
+std::string GameProblems(const main_f::TMainForm& form, std::size_t overlayLines,
+                         const map_u::TWorldMap& startMap, bool npcsSpawnedOnTheMap);
 
 }  // namespace kelmoran_test

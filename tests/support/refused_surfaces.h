@@ -2,8 +2,11 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
+
+#include "platform/form.h"
 
 namespace kelmoran_test {
 
@@ -44,6 +47,17 @@ inline void Install() {
 inline void RefuseBackSurfaces(bool refuse) {
   refused_surfaces_detail::Install();
   refused_surfaces_detail::refusing = refuse;
+}
+
+// The surfaces taken away as a resize that cannot get a back surface leaves them, the form's
+// size unchanged: the next CanDraw restores them, unless back surfaces are refused then too.
+inline void LoseSurfaces(platform::TForm& form) {
+  const bool wasRefusing = refused_surfaces_detail::refusing;
+  RefuseBackSurfaces(true);
+  const int width = form.ClientWidth(), height = form.ClientHeight();
+  form.ResizeClient(std::max(width, 1024) + 1, std::max(height, 1024));
+  form.ResizeClient(width, height);
+  RefuseBackSurfaces(wasRefusing);
 }
 
 // Refuses back surfaces for as long as it lives, however its scope is left.

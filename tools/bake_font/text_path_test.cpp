@@ -182,7 +182,7 @@ class TextPathTest : public testing::Test {
 
   void ExpectSame(platform::TCanvas& canvas, Reference& reference, const TextCase& c, TColor fore,
                   TColor back) {
-    PaintBackground(drawn_.Handle());
+    PaintBackground(drawn_.Picture());
     PaintBackground(expected_);
     canvas.TextOut(c.x, c.y, c.text);
     reference.Draw(expected_, c.x, c.y, std::string(c.text.c_str()), fore, back);

@@ -6,7 +6,7 @@ platform::TApplication& HeadlessApplication() {
   static platform::TApplication* application = [] {
     platform::TApplication::UseHeadlessVideo();
     auto* created = new platform::TApplication;
-    created->ShowMessageBoxes = false;
+    created->OnException = [](const std::string&) {};
     created->Initialize();
     return created;
   }();

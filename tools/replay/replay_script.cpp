@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "error_record.h"
 #include "main_f.h"
 #include "platform/application.h"
 #include "sprites_u.h"
@@ -261,18 +262,17 @@ void WriteView(std::ostream& out, const main_f::TViewWindow& view) {
       << ", \"rowCount\": " << int{view.RowCount} << ", \"yOrigin\": " << view.YOrigin << '}';
 }
 
-void WriteStatus(std::ostream& out, const main_f::TStatusRecord& status) {
+void WriteStatus(std::ostream& out, const std::vector<DrawnText>& lines) {
   out << "\"status\": [";
-  for (int i = 0; i < status.Count; ++i) {
+  for (std::size_t i = 0; i < lines.size(); ++i) {
     if (i > 0) out << ", ";
-    WriteString(out, status.Lines[static_cast<std::size_t>(i)].Text.data());
+    WriteString(out, lines[i].Text);
   }
   out << "], \"statusRects\": [";
-  for (int i = 0; i < status.Count; ++i) {
-    const platform::TRect& box = status.Lines[static_cast<std::size_t>(i)].Box;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const DrawnText& line = lines[i];
     if (i > 0) out << ", ";
-    out << '[' << box.Left << ", " << box.Top << ", " << box.Right - box.Left << ", "
-        << box.Bottom - box.Top << ']';
+    out << '[' << line.X << ", " << line.Y << ", " << line.Width << ", " << line.Height << ']';
   }
   out << ']';
 }
@@ -282,19 +282,19 @@ void WriteStatus(std::ostream& out, const main_f::TStatusRecord& status) {
 ReplaySession::ReplaySession(platform::TApplication& application, std::ostream& out)
     : application_(application), out_(out) {
   application_.SetActive(true);
-  form_ = std::make_unique<main_f::TMainForm>(application_);
-  // The window reports set-up errors instead of throwing them; a session cannot go on without
-  // its hero. MainForm is set only once nothing can throw, so it never outlives the window.
-  if (!sprites_u::Hero || !form_->Draw.Initialized()) {
-    throw std::runtime_error("the main window could not be set up: " + application_.LastMessage());
+  {
+    // The window reports set-up errors instead of throwing them; a session cannot go on
+    // without its hero.
+    const ErrorRecord errors(application_);
+    form_ = std::make_unique<main_f::TMainForm>(application_);
+    if (!sprites_u::Hero || !form_->Draw.Initialized()) {
+      throw std::runtime_error("the main window could not be set up: " + errors.Last());
+    }
   }
-  main_f::MainForm = form_.get();
+  overlay_ = std::make_unique<TextWatch>(form_->Draw.Surface().Canvas());
 }
 
-ReplaySession::~ReplaySession() {
-  form_.reset();
-  main_f::MainForm = nullptr;
-}
+ReplaySession::~ReplaySession() = default;
 
 void ReplaySession::Execute(const ScriptCommand& command) {
   main_f::TMainForm& form = *form_;
@@ -303,6 +303,7 @@ void ReplaySession::Execute(const ScriptCommand& command) {
       // One tick stands for one firing of the frame timer, whatever the application's state:
       // the script decides when time passes.
       for (std::int32_t i = 0; i < command.A; ++i) {
+        overlay_->NewFrame();
         form.DrawTimerTimer(&form.DrawTimer, 1);
         ++ticks_;
         WriteState();
@@ -354,10 +355,10 @@ void ReplaySession::WriteState() {
     WriteNpc(out, form.NpcRoster->Strings(i), *npc);
   }
   out << "], \"mouse\": [" << form.MouseX << ", " << form.MouseY << "], \"view\": ";
-  // Before any tick no view has been drawn and no overlay written.
+  // Before any tick no view has been drawn.
   WriteView(out, ticks_ > 0 ? form.View() : main_f::TViewWindow{});
   out << ", ";
-  WriteStatus(out, ticks_ > 0 ? form.LastStatus() : main_f::TStatusRecord{});
+  WriteStatus(out, Overlay());
   out << "}\n";
 }
 

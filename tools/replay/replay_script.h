@@ -6,9 +6,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "headless_application.h"
 #include "platform/object.h"
+#include "text_watch.h"
 
 namespace platform {
 class TApplication;
@@ -72,6 +74,8 @@ class ReplaySession {
 
   std::int64_t Ticks() const { return ticks_; }
   main_f::TMainForm& Form() { return *form_; }
+  // The overlay's lines as the last tick that drew drew them; none before.
+  const std::vector<DrawnText>& Overlay() const { return overlay_->Texts(); }
   // Off, `save` is read and checked but writes nothing (for runs over arbitrary input).
   bool SaveEnabled = true;
 
@@ -79,6 +83,8 @@ class ReplaySession {
   platform::TApplication& application_;
   std::ostream& out_;
   std::unique_ptr<main_f::TMainForm> form_;
+  // The overlay's lines, as the canvas drew them in the last tick that drew.
+  std::unique_ptr<TextWatch> overlay_;
   std::int64_t ticks_ = 0;
 };
 
