@@ -16,7 +16,6 @@ _PropModeAppend = 2
 _XA_STRING = 31
 _XDamageNotify = 0
 _XDamageReportRawRectangles = 0
-_IsViewable = 2
 
 
 class _XPropertyEvent(ctypes.Structure):
@@ -43,19 +42,6 @@ class _XEvent(ctypes.Union):
                 ("xdamage", _XDamageNotifyEvent), ("pad", ctypes.c_long * 24)]
 
 
-class _XWindowAttributes(ctypes.Structure):
-    _fields_ = [("x", ctypes.c_int), ("y", ctypes.c_int), ("width", ctypes.c_int),
-                ("height", ctypes.c_int), ("border_width", ctypes.c_int), ("depth", ctypes.c_int),
-                ("visual", ctypes.c_void_p), ("root", ctypes.c_ulong), ("c_class", ctypes.c_int),
-                ("bit_gravity", ctypes.c_int), ("win_gravity", ctypes.c_int),
-                ("backing_store", ctypes.c_int), ("backing_planes", ctypes.c_ulong),
-                ("backing_pixel", ctypes.c_ulong), ("save_under", ctypes.c_int),
-                ("colormap", ctypes.c_ulong), ("map_installed", ctypes.c_int),
-                ("map_state", ctypes.c_int), ("all_event_masks", ctypes.c_long),
-                ("your_event_mask", ctypes.c_long), ("do_not_propagate_mask", ctypes.c_long),
-                ("override_redirect", ctypes.c_int), ("screen", ctypes.c_void_p)]
-
-
 _ERROR_HANDLER = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
 
 _x.XOpenDisplay.restype = ctypes.c_void_p
@@ -77,8 +63,6 @@ _x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
 _x.XPending.argtypes = [ctypes.c_void_p]
 _x.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.POINTER(_XEvent)]
 _x.XConnectionNumber.argtypes = [ctypes.c_void_p]
-_x.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong,
-                                    ctypes.POINTER(_XWindowAttributes)]
 _x.XSetErrorHandler.argtypes = [_ERROR_HANDLER]
 _x.XSetErrorHandler.restype = ctypes.c_void_p
 _xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int,
@@ -179,12 +163,6 @@ class Timeline:
             select.select([_x.XConnectionNumber(self._dpy)], [], [], left)
         return self._stamps.pop(0)
 
-    def now(self):
-        """The server's time now, in milliseconds."""
-        self._stamp_request()
-        _x.XFlush(self._dpy)
-        return self._wait_for_stamp()
-
     def button(self, button, press):
         """Presses or releases a mouse button; returns the server time it did so at (the
         timestamp is taken as the request just before it is carried out)."""
@@ -200,8 +178,3 @@ class Timeline:
         self._take_events()
         return [t for t in self._drawn if elapsed(t, since) < (1 << 31)]
 
-    def viewable(self, window):
-        attributes = _XWindowAttributes()
-        if not _x.XGetWindowAttributes(self._dpy, window, ctypes.byref(attributes)):
-            return False
-        return attributes.map_state == _IsViewable
