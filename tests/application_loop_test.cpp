@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "art.h"
@@ -50,6 +51,32 @@ class ApplicationLoopTest : public testing::Test {
     event.motion.y = y;
     ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
   }
+  void PushButton(Uint32 type, int x, int y) {
+    SDL_Event event{};
+    event.type = type;
+    event.button.windowID = SDL_GetWindowID(form_->Window());
+    event.button.button = SDL_BUTTON_LEFT;
+    event.button.x = x;
+    event.button.y = y;
+    ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+  }
+  void PushWindowEvent(Uint8 id, int data1 = 0, int data2 = 0) {
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.windowID = SDL_GetWindowID(form_->Window());
+    event.window.event = id;
+    event.window.data1 = data1;
+    event.window.data2 = data2;
+    ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+  }
+  // Counts the ticks from now on.
+  void CountTicks() {
+    const auto tick = form_->DrawTimer.OnTimer;
+    form_->DrawTimer.OnTimer = [this, tick](platform::TObject* sender, int lag) {
+      tick(sender, lag);
+      ++ticks_;
+    };
+  }
   static void PushQuit() {
     SDL_Event event{};
     event.type = SDL_QUIT;
@@ -62,6 +89,7 @@ class ApplicationLoopTest : public testing::Test {
   // Every text drawn since the case began.
   std::unique_ptr<kelmoran_replay::TextWatch> overlay_;
   std::uint64_t now_ = 0;
+  int ticks_ = 0;
 };
 
 TEST_F(ApplicationLoopTest, StepHandlesTheWaitingEventsThenTheTimersThatAreDue) {
@@ -107,6 +135,100 @@ TEST_F(ApplicationLoopTest, AtRestTheLoopSleepsUntilAnEventThenTicksAtOnce) {
   application_.Step();
   EXPECT_EQ(HeroOffsetX, 4.5) << "the key's tick came at once";
   EXPECT_EQ(application_.MillisecondsUntilNextTimer(), 100) << "and the walk goes on ticking";
+}
+
+// At rest only an event that reaches a handler, or changes the window's focus, size or picture,
+// has the sleeping timer tick; long after the last tick, that tick comes at once. The cases run
+// in order, each from rest: the press comes before its release.
+TEST_F(ApplicationLoopTest, AtRestOnlyEventsThatMatterWakeTheTimer) {
+  CountTicks();
+  const Uint32 window = SDL_GetWindowID(form_->Window());
+  const struct {
+    const char* event;
+    std::function<void()> push;
+    bool ticks;
+  } cases[] = {
+      // Over teste's own cell: the click's order leaves it standing, and the game at rest.
+      {"a move over the surface", [&] { PushMouseMove(140, 200); }, true},
+      {"a press of the left button", [&] { PushButton(SDL_MOUSEBUTTONDOWN, 140, 200); }, false},
+      {"its release", [&] { PushButton(SDL_MOUSEBUTTONUP, 140, 200); }, true},
+      {"a move beside it, no button held", [&] { PushMouseMove(600, 70); }, false},
+      {"an arrow let go", [&] { PushKey(SDL_KEYUP, SDL_SCANCODE_RIGHT, SDLK_RIGHT); }, true},
+      {"a key the form previews", [&] { PushKey(SDL_KEYDOWN, SDL_SCANCODE_A, SDLK_a); }, true},
+      {"a key of another window",
+       [&] {
+         SDL_Event event{};
+         event.type = SDL_KEYUP;
+         event.key.windowID = window + 1;
+         event.key.keysym.scancode = SDL_SCANCODE_RIGHT;
+         SDL_PushEvent(&event);
+       },
+       false},
+      {"the window moved", [&] { PushWindowEvent(SDL_WINDOWEVENT_MOVED, 10, 10); }, false},
+      {"the pointer entering it", [&] { PushWindowEvent(SDL_WINDOWEVENT_ENTER); }, false},
+      {"the window shown", [&] { PushWindowEvent(SDL_WINDOWEVENT_SHOWN); }, false},
+      {"its picture lost", [&] { PushWindowEvent(SDL_WINDOWEVENT_EXPOSED); }, true},
+      {"its size changed", [&] { PushWindowEvent(SDL_WINDOWEVENT_SIZE_CHANGED, 400, 250); }, true},
+      {"the focus gained", [&] { PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED); }, true},
+      {"an event of no window",
+       [&] {
+         SDL_Event event{};
+         event.type = SDL_USEREVENT;
+         SDL_PushEvent(&event);
+       },
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.event);
+    now_ += 1000;
+    application_.Step();
+    ASSERT_EQ(application_.MillisecondsUntilNextTimer(), -1) << "at rest, asleep";
+    ticks_ = 0;
+    now_ += 1000;
+    c.push();
+    application_.Step();
+    EXPECT_EQ(ticks_, c.ticks ? 1 : 0);
+  }
+}
+
+// A handler that fails ran all the same: what it changed before failing is drawn by the next turn.
+TEST_F(ApplicationLoopTest, AnEventWhoseHandlerFailsWakesTheTimerAllTheSame) {
+  CountTicks();
+  now_ += 100;
+  application_.Step();
+  ASSERT_EQ(application_.MillisecondsUntilNextTimer(), -1) << "at rest";
+  form_->OnKeyDown = [](platform::TObject*, std::uint16_t&, platform::TShiftState) {
+    throw platform::EPlatformError("a key failed");
+  };
+  ticks_ = 0;
+  now_ += 1000;
+  PushKey(SDL_KEYDOWN, SDL_SCANCODE_A, SDLK_a);
+  application_.Step();
+  EXPECT_EQ(errors_.Last(), "a key failed");
+  application_.Step();
+  EXPECT_EQ(ticks_, 1);
+}
+
+// From rest the click's release gives the walk order and ticks at once: the next tick, one
+// interval on, draws the rabbit's first step. The press before it woke nothing.
+TEST_F(ApplicationLoopTest, AClickFromRestTicksOnItsReleaseAndTheWalkShowsOneIntervalOn) {
+  CountTicks();
+  PushMouseMove(176, 208);
+  now_ += 100;
+  application_.Step();
+  now_ += 5000;
+  application_.Step();
+  ASSERT_EQ(application_.MillisecondsUntilNextTimer(), -1) << "at rest";
+  ticks_ = 0;
+  PushButton(SDL_MOUSEBUTTONDOWN, 176, 208);
+  application_.Step();
+  EXPECT_EQ(ticks_, 0) << "the press";
+  now_ += 20;
+  PushButton(SDL_MOUSEBUTTONUP, 176, 208);
+  application_.Step();
+  EXPECT_EQ(ticks_, 1) << "the release ticks at once";
+  EXPECT_EQ(sprites_u::AsNpc(form_->NpcRoster->Objects(0))->OffsetX, 0.75) << "teste stepped";
+  EXPECT_EQ(application_.MillisecondsUntilNextTimer(), 100) << "the step is drawn by the next tick";
 }
 
 // A clock that is a whole interval on at every reading: every turn has a tick due, so the loop

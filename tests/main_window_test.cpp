@@ -1,6 +1,11 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
 #include "platform/virtual_keys.h"
 #include "support/game_fixture.h"
 #include "support/refused_surfaces.h"
@@ -97,6 +102,58 @@ TEST_F(MainWindowTest, TheTimerSleepsOnceNothingMoves) {
   EXPECT_GT(ticks, 10) << "awake all the way, one cell per several ticks";
   EXPECT_EQ(Npc("teste")->Column, 6);
   EXPECT_EQ(Npc("teste")->Row, 8) << "asleep only once the NPC arrived";
+}
+
+// Asleep, the window keeps showing the last frame drawn: it must be the frame every further
+// tick would draw. Each case starts a walk from where the last one came to rest.
+TEST_F(MainWindowTest, TheFrameLeftShowingAtRestIsTheOneAFurtherTickDraws) {
+  const auto frame = [this] {
+    std::vector<std::uint32_t> pixels;
+    const platform::TDirectDrawSurface& surface = Form().Draw.Surface();
+    for (int y = 0; y < surface.Height(); ++y) {
+      for (int x = 0; x < surface.Width(); ++x) pixels.push_back(Pixel(x, y));
+    }
+    return pixels;
+  };
+  const struct {
+    const char* walk;
+    std::function<void()> start;
+  } cases[] = {
+      {"the hero walks down onto teste2, which goes",
+       [this] {
+         KeyDown(platform::VK_DOWN);
+         Tick(9);
+         KeyUp(platform::VK_DOWN);
+       }},
+      {"the hero walks right and stands",
+       [this] {
+         KeyDown(platform::VK_RIGHT);
+         Tick(3);
+         KeyUp(platform::VK_RIGHT);
+       }},
+      {"teste walks one cell right", [this] { Npc("teste")->WalkTo(5, 6); }},
+      {"teste walks one cell down", [this] { Npc("teste")->WalkTo(5, 7); }},
+      {"teste walks until the tree's trunk stops it", [this] { Npc("teste")->WalkTo(7, 5); }},
+  };
+  Tick();
+  PutHero(2, 1, 0.0, 16.0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.walk);
+    c.start();
+    int ticks = 0;
+    for (Tick(); !Form().DrawTimer.AsleepUntilEvent && ticks < 500; Tick()) ++ticks;
+    ASSERT_TRUE(Form().DrawTimer.AsleepUntilEvent) << "the walk came to rest";
+    const std::vector<std::uint32_t> atRest = frame();
+    Tick();
+    const std::vector<std::uint32_t> next = frame();
+    EXPECT_EQ(std::ranges::mismatch(atRest, next).in1 - atRest.begin(),
+              static_cast<std::ptrdiff_t>(atRest.size()))
+        << "the first pixel that differs, counted row by row";
+    EXPECT_TRUE(Form().DrawTimer.AsleepUntilEvent);
+  }
+  EXPECT_EQ(Npc("teste2"), nullptr) << "the hero touched teste2";
+  EXPECT_EQ(Npc("teste")->Column, 7);
+  EXPECT_EQ(Npc("teste")->Row, 6) << "the trunk at (7, 5) stopped teste below it";
 }
 
 TEST_F(MainWindowTest, NoTickRunsWhileTheSurfaceCannotBeDrawnOn) {

@@ -106,11 +106,14 @@ TEST_F(TimerTest, TellsTheIdleLoopHowLongItMaySleep) {
   EXPECT_TRUE(lags.empty()) << "a disabled timer never fires";
 }
 
-// Asleep it never fires, and the idle loop has no time to wake up for it; the next event wakes
-// it on its old schedule: at once if the interval has passed, else once it has.
+// Asleep it never fires, and the idle loop has no time to wake up for it; the next event that
+// matters to a window (here its picture lost) wakes it on its old schedule: at once if the
+// interval has passed, else once it has.
 TEST_F(TimerTest, AsleepItWaitsForTheApplicationsNextEvent) {
   SDL_Event event{};
-  event.type = SDL_USEREVENT;
+  event.type = SDL_WINDOWEVENT;
+  event.window.event = SDL_WINDOWEVENT_EXPOSED;
+  event.window.windowID = SDL_GetWindowID(form.Window());
   IdleAt(1100);
   timer.AsleepUntilEvent = true;
   IdleAt(1130);

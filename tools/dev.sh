@@ -24,7 +24,7 @@ GAME_PACKAGES=(cmake g++ make libsdl2-dev)
 TEST_PACKAGES=(pkg-config libsdl2-ttf-dev libharfbuzz-dev libfreetype-dev fonts-dejavu-core
                libgtest-dev libbenchmark-dev libx11-dev xvfb xdotool x11-utils imagemagick
                clang libclang-rt-14-dev python3 dpkg-dev file desktop-file-utils openbox lintian
-               appstream man-db weston libweston-10-dev)
+               appstream man-db weston libweston-10-dev libxtst6 libxdamage1)
 # A player's desktop: SDL's runtime as apt installs it by default, recommendations and all; the
 # decorations plugin is named too, as apt adds no recommendation to a package already installed.
 PLAYER_PACKAGES=(libsdl2-2.0-0 libdecor-0-plugin-1-cairo)

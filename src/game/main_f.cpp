@@ -103,11 +103,13 @@ void TMainForm::DrawTimerTimer(TObject*, int) {
   ClearFrame();
   HeroTickStep();
   DrawView();
-  NpcTickStep();
+  const bool npcsWalked = NpcTickStep();
   DrawStatus();
   PresentFrame();
-  // At rest every further tick would draw this same frame, until the player does something.
-  DrawTimer.AsleepUntilEvent = NothingMoves();
+  // The view was drawn before the NPCs' step, so a tick in which one walked is shown only by
+  // the next. An NPC goes only on the hero's touch, and a walking hero keeps the timer awake.
+  // Otherwise, at rest every further tick would draw this same frame until the player acts.
+  DrawTimer.AsleepUntilEvent = !npcsWalked && NothingMoves();
 }
 
 void TMainForm::ClearFrame() { Draw.Surface().Fill(0); }
@@ -122,16 +124,21 @@ void TMainForm::HeroTickStep() {
 
 // Removing entry i moves the later entries down, so i steps back to visit the one that moved
 // in: every NPC gets exactly one walk step per tick.
-void TMainForm::NpcTickStep() {
+bool TMainForm::NpcTickStep() {
+  bool walked = false;
   for (int i = 0; i < NpcRoster->Count(); ++i) {
     auto* npc = AsNpc(NpcRoster->Objects(i));
     if (!npc) continue;
-    if (npc->MoveBits != 0) npc->WalkStep(3);
+    if (npc->MoveBits != 0) {
+      npc->WalkStep(3);
+      walked = true;
+    }
     if (npc->Removed) {
       RemoveNpc(i);
       --i;
     }
   }
+  return walked;
 }
 
 void TMainForm::PresentFrame() { Draw.Flip(); }

@@ -75,7 +75,8 @@ class TMainForm : public platform::TForm {
   // The steps of the tick, in its order, around DrawView and DrawStatus.
   void ClearFrame();
   void HeroTickStep();
-  void NpcTickStep();
+  // Whether any NPC walked.
+  bool NpcTickStep();
   void PresentFrame();
   bool NothingMoves() const;
   void FillActorRows(TActorRows& actorRows) const;

@@ -125,11 +125,23 @@ int TApplication::MillisecondsUntilNextTimer() const {
   return soonest;
 }
 
+void TApplication::WakeTimers() {
+  for (TDXTimer* timer : timers_) timer->AsleepUntilEvent = false;
+}
+
+// An event that reaches no handler and changes nothing shown leaves the timers asleep: a mouse
+// press woke a tick that drew nothing new, and made the release wait for the next interval.
 void TApplication::Dispatch(const SDL_Event& event) {
   ThisTarget().NoteWindowEvent(event);
-  for (TDXTimer* timer : timers_) timer->AsleepUntilEvent = false;
   if (event.type == SDL_QUIT) Terminate();
-  for (TForm* form : forms_) form->HandleEvent(event);
+  bool wakes = false;
+  try {
+    for (TForm* form : forms_) wakes = form->HandleEvent(event) || wakes;
+  } catch (...) {
+    WakeTimers();  // a handler ran
+    throw;
+  }
+  if (wakes) WakeTimers();
 }
 
 void TApplication::Step() {

@@ -64,6 +64,8 @@ class TApplication : public TObject {
 
   void AddTimer(TDXTimer* timer) { timers_.push_back(timer); }
   void RemoveTimer(TDXTimer* timer) { std::erase(timers_, timer); }
+  // Hands the event to the forms; what reaches their handlers, or changes their windows' focus,
+  // size or picture, wakes the timers that sleep until an event.
   void Dispatch(const SDL_Event& event);
 
  private:
@@ -71,6 +73,7 @@ class TApplication : public TObject {
   friend class TForm;
   void Unregister(TForm* form);
   void StartVideo();
+  void WakeTimers();
 
   std::string title_;
   bool videoStarted_ = false;

@@ -158,18 +158,24 @@ void TForm::Release(TDXDraw* draw) {
   if (draw_ == draw) draw_ = nullptr;
 }
 
-void TForm::KeyDown(std::uint16_t key, TShiftState shift) {
+bool TForm::KeyDown(std::uint16_t key, TShiftState shift) {
   if (key != 0 && std::find(keysDown_.begin(), keysDown_.end(), key) == keysDown_.end()) {
     keysDown_.push_back(key);
   }
-  if (KeyPreview && OnKeyDown) OnKeyDown(this, key, shift);
-  if (key != 0 && draw_ && draw_->OnKeyDown) draw_->OnKeyDown(draw_, key, shift);
+  const bool toForm = KeyPreview && OnKeyDown;
+  const bool toDraw = key != 0 && draw_ && draw_->OnKeyDown;
+  if (toForm) OnKeyDown(this, key, shift);
+  if (toDraw) draw_->OnKeyDown(draw_, key, shift);
+  return toForm || toDraw;
 }
 
-void TForm::KeyUp(std::uint16_t key, TShiftState shift) {
+bool TForm::KeyUp(std::uint16_t key, TShiftState shift) {
   std::erase(keysDown_, key);
-  if (KeyPreview && OnKeyUp) OnKeyUp(this, key, shift);
-  if (key != 0 && draw_ && draw_->OnKeyUp) draw_->OnKeyUp(draw_, key, shift);
+  const bool toForm = KeyPreview && OnKeyUp;
+  const bool toDraw = key != 0 && draw_ && draw_->OnKeyUp;
+  if (toForm) OnKeyUp(this, key, shift);
+  if (toDraw) draw_->OnKeyUp(draw_, key, shift);
+  return toForm || toDraw;
 }
 
 // Each KeyUp takes its key out of keysDown_: the loop goes over a copy.
@@ -195,34 +201,30 @@ void TForm::FocusGained() {
   application_.SetActive(true);
 }
 
-void TForm::HandleEvent(const SDL_Event& event) {
+bool TForm::HandleEvent(const SDL_Event& event) {
   const Uint32 id = SDL_GetWindowID(window_);
   switch (event.type) {
     case SDL_WINDOWEVENT:
-      if (event.window.windowID == id) HandleWindowEvent(event);
-      break;
+      return event.window.windowID == id && HandleWindowEvent(event);
     case SDL_KEYDOWN:
-      if (KeysFor(event.key.windowID)) KeyDown(VirtualKeyCode(event.key.keysym), 0);
-      break;
+      return KeysFor(event.key.windowID) && KeyDown(VirtualKeyCode(event.key.keysym), 0);
     case SDL_KEYUP:
-      if (KeysFor(event.key.windowID)) KeyUp(VirtualKeyCode(event.key.keysym), 0);
-      break;
+      return KeysFor(event.key.windowID) && KeyUp(VirtualKeyCode(event.key.keysym), 0);
     case SDL_MOUSEMOTION:
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
-      if (event.motion.windowID == id) HandleMouseEvent(event);
-      break;
+      return event.motion.windowID == id && HandleMouseEvent(event);
     case SDL_SYSWMEVENT:
       // The stored outer size holds: the client area gives way to the frame.
       if (ThisTarget().FrameChange(event, window_) && FrameSize() != frame_) ApplyOuterSize();
       switch (ThisTarget().KeyboardGrabChange(event, window_)) {
-        case KeyboardGrab::TakenAway: FocusLost(); break;
-        case KeyboardGrab::GivenBack: FocusGained(); break;
-        case KeyboardGrab::Unchanged: break;
+        case KeyboardGrab::TakenAway: FocusLost(); return true;
+        case KeyboardGrab::GivenBack: FocusGained(); return true;
+        case KeyboardGrab::Unchanged: return false;
       }
-      break;
+      return false;
     default:
-      break;
+      return false;
   }
 }
 
@@ -231,7 +233,7 @@ bool TForm::KeysFor(std::uint32_t windowId) const {
   return windowId == 0 && ThisTarget().KeyboardOnFrame(window_);
 }
 
-void TForm::HandleWindowEvent(const SDL_Event& event) {
+bool TForm::HandleWindowEvent(const SDL_Event& event) {
   switch (event.window.event) {
     case SDL_WINDOWEVENT_SHOWN:
     case SDL_WINDOWEVENT_FOCUS_GAINED:
@@ -255,17 +257,17 @@ void TForm::HandleWindowEvent(const SDL_Event& event) {
       width_ = clientWidth + across;
       height_ = clientHeight + down;
       ResizeClient(clientWidth, clientHeight);
-      break;
+      return true;
     }
     case SDL_WINDOWEVENT_FOCUS_GAINED:
       FocusGained();
-      break;
+      return true;
     case SDL_WINDOWEVENT_FOCUS_LOST:
       FocusLost();
-      break;
+      return true;
     case SDL_WINDOWEVENT_MINIMIZED:
       minimized_ = true;
-      break;
+      return true;
     case SDL_WINDOWEVENT_RESTORED:
     case SDL_WINDOWEVENT_MAXIMIZED:
       minimized_ = false;
@@ -273,37 +275,39 @@ void TForm::HandleWindowEvent(const SDL_Event& event) {
       [[fallthrough]];
     case SDL_WINDOWEVENT_EXPOSED:
       if (draw_) draw_->Repaint();
-      break;
+      return true;
     case SDL_WINDOWEVENT_CLOSE:
       if (application_.MainForm() == this) application_.Terminate();
-      break;
+      return true;
     default:
-      break;
+      return false;
   }
 }
 
-void TForm::HandleMouseEvent(const SDL_Event& event) {
-  if (!draw_) return;
+bool TForm::HandleMouseEvent(const SDL_Event& event) {
+  if (!draw_) return false;
   // The left button pressed over the surface keeps the mouse there until released.
   const auto inside = [&](int x, int y) {
     return x >= 0 && y >= 0 && x < clientWidth_ && y < clientHeight_;
   };
   if (event.type == SDL_MOUSEMOTION) {
     const auto& motion = event.motion;
-    if (inside(motion.x, motion.y) || leftButtonCaptured_) {
-      draw_->MouseMove(0, motion.x, motion.y);
-    }
-    return;
+    if (!inside(motion.x, motion.y) && !leftButtonCaptured_) return false;
+    draw_->MouseMove(0, motion.x, motion.y);
+    return static_cast<bool>(draw_->OnMouseMove);
   }
   const auto& button = event.button;
   const TMouseButton which = ButtonFromSdl(button.button);
+  // The surface has no handler for a press.
   if (event.type == SDL_MOUSEBUTTONDOWN) {
     if (which == TMouseButton::mbLeft && inside(button.x, button.y)) leftButtonCaptured_ = true;
-    return;
+    return false;
   }
   const bool delivered = inside(button.x, button.y) || leftButtonCaptured_;
   if (which == TMouseButton::mbLeft) leftButtonCaptured_ = false;
-  if (delivered) draw_->MouseUp(which, 0, button.x, button.y);
+  if (!delivered) return false;
+  draw_->MouseUp(which, 0, button.x, button.y);
+  return static_cast<bool>(draw_->OnMouseUp);
 }
 
 }  // namespace platform

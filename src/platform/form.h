@@ -48,16 +48,18 @@ class TForm : public TObject {
   void Show();
   bool Minimized() const { return minimized_; }
 
-  // To the form when it previews keys, then to its drawing surface.
-  void KeyDown(std::uint16_t key, TShiftState shift);
-  void KeyUp(std::uint16_t key, TShiftState shift);
+  // To the form when it previews keys, then to its drawing surface; true when a handler ran.
+  bool KeyDown(std::uint16_t key, TShiftState shift);
+  bool KeyUp(std::uint16_t key, TShiftState shift);
   // Delivers as up each held key the system let go of with no key-up seen.
   void ReleaseKeysLetGoUnseen() { ReleaseKeys(true); }
   void Deactivate();
   // As when the user resizes the window.
   void ResizeClient(int width, int height);
 
-  void HandleEvent(const SDL_Event& event);
+  // True when the event reached a handler of the form or of its drawing surface, or changed the
+  // window's focus, size or picture: only then may a sleeping timer have something new to do.
+  bool HandleEvent(const SDL_Event& event);
   SDL_Window* Window() const { return window_; }
 
  protected:
@@ -69,14 +71,14 @@ class TForm : public TObject {
   // The drawing surface that fills the client area and takes the input: the first one made.
   void Adopt(TDXDraw* draw);
   void Release(TDXDraw* draw);
-  void HandleWindowEvent(const SDL_Event& event);
+  bool HandleWindowEvent(const SDL_Event& event);
   // Whether keys SDL gives for the window of that id are this window's.
   bool KeysFor(std::uint32_t windowId) const;
   // The keyboard went elsewhere, its key-ups too: every held key is let go.
   void FocusLost();
   void FocusGained();
   void ReleaseKeys(bool onlyThoseLetGo);
-  void HandleMouseEvent(const SDL_Event& event);
+  bool HandleMouseEvent(const SDL_Event& event);
   // The window's frame: across (left and right together), then down (top and bottom).
   std::pair<int, int> FrameSize() const;
   void ApplyOuterSize();

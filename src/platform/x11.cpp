@@ -113,6 +113,8 @@ class X11Desktop final : public Target {
 
   // A timeout is a timer's: input waits for it, as the game acts on input only as it ticks; a
   // held key's auto-repeat would otherwise wake the program and the X server several times a tick.
+  // The window's own events end the wait at once: an exposed or restored window shows its
+  // picture again without waiting for the tick.
   // SDL's own wait posts a wake-up message to the window for every event it takes in; if the
   // window is then destroyed (a close does), the server may refuse it and Xlib ends the program.
   // Waiting on the connection here means SDL never waits, so it never posts one.
@@ -127,12 +129,17 @@ class X11Desktop final : public Target {
     // them to SDL, and sends what is buffered.
     SDL_PumpEvents();
     if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return;
-    if (timeout >= 0) {
-      SDL_Delay(static_cast<Uint32>(timeout));
+    pollfd readable{ConnectionNumber(display), POLLIN, 0};
+    if (timeout < 0) {
+      poll(&readable, 1, timeout);
       return;
     }
-    pollfd readable{ConnectionNumber(display), POLLIN, 0};
-    poll(&readable, 1, timeout);
+    const Uint64 due = SDL_GetTicks64() + static_cast<Uint64>(timeout);
+    for (Uint64 now = SDL_GetTicks64(); now < due; now = SDL_GetTicks64()) {
+      if (poll(&readable, 1, static_cast<int>(due - now)) <= 0) return;
+      SDL_PumpEvents();
+      if (SDL_HasEvent(SDL_WINDOWEVENT) || SDL_HasEvent(SDL_QUIT)) return;
+    }
   }
 
   KeyboardGrab KeyboardGrabChange(const SDL_Event& event, SDL_Window* window) override {

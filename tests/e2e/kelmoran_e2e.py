@@ -26,6 +26,7 @@ from launchers import LAUNCHERS
 from session import (PARKED_POINTER, CheckFailed, Session, WindowManager, XServer,
                      private_runtime_dir, run_check, wait_until)
 from slow_x_proxy import SlowXProxy
+from x_timeline import Timeline, TimelineError, elapsed
 
 SKIPPED = 77
 WIDTH, HEIGHT = 475, 264
@@ -799,6 +800,82 @@ def check_key_released_beside_window(session):
     storm.check_stands_still(session, lambda frame: overlay_line(frame, 1))
 
 
+# --- at rest: the picture left showing, and how soon a click from rest shows -------------------
+
+# Where a click sends "teste" from where the last walk left it: one cell right, one down, then
+# towards the blocked cell (7, 5) until the tree's trunk stops it.
+REST_WALKS = [("one cell right", (176, 208)), ("one cell down", (176, 240)),
+              ("until the trunk stops it", (230, 170))]
+# Far more ticks than any of the walks takes.
+REST_TICKS = 300
+
+
+def check_rest_matches_replay(session, replay):
+    """After each walk the game sleeps: the picture it leaves showing must be the one the rules
+    draw on every further tick (kelmoran-replay long after the same clicks)."""
+    require_replay(replay)
+    everything = Box(0, 0, WIDTH - 1, HEIGHT - 1)
+    script = ""
+    for label, (x, y) in REST_WALKS:
+        script += f"mousemove {x} {y}\nmouseup\ntick {REST_TICKS}\n"
+        name = "replay-rest-" + label.replace(" ", "-")
+        expected = replay_frame(replay, script, session.artifacts, name)
+        session.pointer_to(x, y)
+        session.click(1)
+        live = stable_frame(session, everything, quiet=1.5, timeout=60)
+        if live != expected:
+            live.save_png(os.path.join(session.artifacts, name + "-live.png"))
+            wrong = differences(live, expected, everything)
+            raise CheckFailed(f'at rest after "teste" walked {label}, the window differs from '
+                              f"the replay's frame: {describe(wrong, live, expected)}")
+
+
+# From rest a click's release ticks at once and the next tick, an interval on, draws the first
+# step: about one tick. The limit allows the rest for the X round trips of a loaded machine; a
+# press that costs the release an interval is far over it.
+CLICK_LATENCY_LIMIT_MS = 125
+CLICKS = 3
+CLICK_HOLD = 0.02
+
+
+def check_click_latency_from_rest(session):
+    """Clicks that send "teste" one cell right, each from rest: from the button's release to the
+    first change drawn in the window, by the X server's clock; the median within the limit."""
+    everything = Box(0, 0, WIDTH - 1, HEIGHT - 1)
+    latencies = []
+    try:
+        timeline = Timeline(session.server.display)
+    except TimelineError as error:
+        raise CheckFailed(f"cannot time the clicks: {error}")
+    with timeline:
+        timeline.watch(session.window)
+        for click in range(CLICKS):
+            if click:
+                # Back to cell (4, 6), unmeasured: its first step left shows a tick later.
+                session.pointer_to(144, 208)
+                session.click(1)
+                stable_frame(session, everything, quiet=1.0, timeout=60)
+            session.pointer_to(176, 208)  # cell (5, 6)
+            stable_frame(session, everything, quiet=0.6, timeout=60)
+            timeline.button(1, press=True)
+            time.sleep(CLICK_HOLD)
+            released = timeline.button(1, press=False)
+            at_release = session.shot()
+            wait_for_frame(session, lambda frame: frame != at_release,
+                           f'"teste" to step after click {click + 1}', 10)
+            drawn = timeline.drawn_since(released)
+            if not drawn:
+                raise CheckFailed(f"click {click + 1}: the window changed, yet the X server "
+                                  "reported no drawing into it after the release")
+            latencies.append(elapsed(drawn[0], released))
+    median = sorted(latencies)[len(latencies) // 2]
+    print(f"release to first change drawn: {latencies} ms, median {median} ms")
+    if median > CLICK_LATENCY_LIMIT_MS:
+        raise CheckFailed(f"from rest, the first change after a click's release was drawn after "
+                          f"{latencies} ms (median {median} ms), more than "
+                          f"{CLICK_LATENCY_LIMIT_MS} ms")
+
+
 # --- the window lost its picture: the right one is back within about a tick --------------------
 
 # A tick is 100 ms; the rest allows for the X round trips of a loaded machine.
@@ -903,6 +980,8 @@ CHECKS = [
     Check("frames_match_replay", lambda s, a: check_frames_match_replay(s, a.replay), BOTH),
     Check("hero_walks_right", lambda s, a: check_hero_walks_right(s, a.art), BOTH),
     Check("click_sends_teste", lambda s, a: check_click_sends_teste(s), BOTH),
+    Check("rest_matches_replay", lambda s, a: check_rest_matches_replay(s, a.replay), BOTH),
+    Check("click_latency_from_rest", lambda s, a: check_click_latency_from_rest(s), BOTH),
     Check("overlay_follows_pointer", lambda s, a: check_overlay_follows_pointer(s), BOTH),
     Check("close_window_exits_zero", lambda s, a: check_close_window_exits_zero(s)),
     # Wine itself may print on stderr, and starts and ends more slowly.

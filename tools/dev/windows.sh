@@ -2,7 +2,7 @@
 # build-windows/ with MinGW-w64, and its tests run under Wine by ctest. Sourced by tools/dev.sh.
 
 WINDOWS_PACKAGES=(cmake make g++-mingw-w64-x86-64-posix wine wine64 xvfb xdotool x11-utils
-                  python3 libsdl2-dev libgtest-dev dpkg-dev)
+                  libxtst6 libxdamage1 python3 libsdl2-dev libgtest-dev dpkg-dev)
 WINDOWS_TOOLCHAIN="$PWD/cmake/mingw-w64-x86_64.cmake"
 WINDOWS_SDL_VERSION=2.26.5
 
