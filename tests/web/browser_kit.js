@@ -42,8 +42,9 @@ function parseArgs(argv, names) {
 // with a canvas of the game's size, to measure the browser's own cost beside the game's. With
 // `gzip`, bodies go out compressed where the browser accepts it, and `sent()` tells the bytes of
 // body sent per file since `resetSent()`. Each file is compressed once, as a static server keeps
-// its files compressed ahead, so that compressing is not timed with the page.
-function serve(root, { gzip = false } = {}) {
+// its files compressed ahead, so that compressing is not timed with the page. `delays` holds
+// them back: milliseconds by file name, as a slow network would.
+function serve(root, { gzip = false, delays = {} } = {}) {
   let sent = {};
   const compressed = new Map();
   const gzipped = (file, body) => {
@@ -80,8 +81,10 @@ function serve(root, { gzip = false } = {}) {
       headers['Content-Encoding'] = 'gzip';
     }
     sent[name] = (sent[name] || 0) + body.length;
-    response.writeHead(200, headers);
-    response.end(body);
+    setTimeout(() => {
+      response.writeHead(200, headers);
+      response.end(body);
+    }, delays[name] || 0);
   });
   return new Promise((resolve) => {
     server.listen(0, '127.0.0.1', () => {

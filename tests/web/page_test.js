@@ -882,6 +882,7 @@ check('a_new_build_replaces_the_old_one_whole', async ({ start }) => {
 });
 
 check('a_blocked_wasm_shows_the_error_on_the_page', async () => {
+  engine.need('requestBlocking');
   await withOwnProfile(async (session, server) => {
     const page = await session.newPage({ problems: [], requests: [] });
     await page.blockRequests('/kelmoran.wasm');
@@ -898,6 +899,8 @@ check('a_blocked_wasm_shows_the_error_on_the_page', async () => {
 });
 
 check('loading_shows_progress', async () => {
+  engine.need('networkEmulation');
+  engine.need('beforeLoadScripts');
   await withOwnProfile(async (session, server) => {
     const page = await session.newPage({ problems: [], requests: [] });
     await page.slowNetwork({ latency: 20, bytesPerSecond: 200 * 1024 });
@@ -979,35 +982,48 @@ const LOADING_SCREENS = [
   { name: 'desktop', width: 1000, height: 700, ratio: 1, touch: false },
 ];
 
-check('nothing_moves_while_the_game_loads', async ({ session, origin, journal, skipPart }) => {
-  await eachPart(LOADING_SCREENS, (screen) => screen.name, skipPart, async (screen) => {
-    const game = await GamePage.open(session, origin, journal, screen);
-    try {
-      const observed = await game.page.evaluate(() => PerformanceObserver.supportedEntryTypes.includes('layout-shift'));
-      if (!observed) throw new kit.Unsupported('this engine does not report layout shifts');
-      await game.page.waitForFunction(() => document.getElementById('loading').hidden, { polling: 20, timeout: 20000 });
-      await game.waitForStillness();
-      // The buffered entries go back to the page's first paint.
-      const shifts = await game.page.evaluate(() => new Promise((resolve) => {
-        const entries = [];
-        const observer = new PerformanceObserver((list) => entries.push(...list.getEntries()));
-        observer.observe({ type: 'layout-shift', buffered: true });
-        setTimeout(() => {
-          observer.disconnect();
-          resolve(entries.filter((entry) => !entry.hadRecentInput).map((entry) => ({
-            value: entry.value,
-            moved: entry.sources.map((source) => source.node && source.node.id ? `#${source.node.id}`
-              : source.node ? source.node.nodeName.toLowerCase() : '?'),
-          })));
-        }, 200);
-      }));
-      const total = shifts.reduce((sum, shift) => sum + shift.value, 0);
-      expect(total < 0.01, `${screen.name}: layout shift ${total.toFixed(4)} while loading (` +
-        shifts.map((shift) => `${shift.value.toFixed(4)} moving ${shift.moved.join(' ')}`).join('; ') + ')');
-    } finally {
-      await game.close();
-    }
-  });
+// The page's script comes late, as on a slow network, so that the browser paints before it runs.
+check('nothing_moves_while_the_game_loads', async ({ session, skipPart }) => {
+  const server = await kit.serve(path.resolve(args.site), { delays: { 'page.js': 2000 } });
+  // The pages come from a server of their own: their requests are not elsewhere.
+  const journal = { problems: [], requests: [] };
+  const faults = [];
+  try {
+    await eachPart(LOADING_SCREENS, (screen) => screen.name, skipPart, async (screen) => {
+      const game = await GamePage.open(session, server.origin, journal, screen);
+      try {
+        const observed = await game.page.evaluate(() => PerformanceObserver.supportedEntryTypes.includes('layout-shift'));
+        if (!observed) throw new kit.Unsupported('this engine does not report layout shifts');
+        await game.page.waitForFunction(() => document.getElementById('loading').hidden, { polling: 20, timeout: 20000 });
+        await game.waitForStillness();
+        // The buffered entries go back to the page's first paint.
+        const shifts = await game.page.evaluate(() => new Promise((resolve) => {
+          const entries = [];
+          const observer = new PerformanceObserver((list) => entries.push(...list.getEntries()));
+          observer.observe({ type: 'layout-shift', buffered: true });
+          setTimeout(() => {
+            observer.disconnect();
+            resolve(entries.filter((entry) => !entry.hadRecentInput).map((entry) => ({
+              value: entry.value,
+              moved: entry.sources.map((source) => source.node && source.node.id ? `#${source.node.id}`
+                : source.node ? source.node.nodeName.toLowerCase() : '?'),
+            })));
+          }, 200);
+        }));
+        const total = shifts.reduce((sum, shift) => sum + shift.value, 0);
+        if (total >= 0.01) {
+          faults.push(`${screen.name}: layout shift ${total.toFixed(4)} while loading (` +
+            shifts.map((shift) => `${shift.value.toFixed(4)} moving ${shift.moved.join(' ')}`).join('; ') + ')');
+        }
+      } finally {
+        await game.close();
+      }
+    });
+  } finally {
+    await server.close();
+  }
+  expect(faults.length === 0, faults.join('; '));
+  expect(journal.problems.length === 0, journal.problems.join('; '));
 });
 
 // The name assistive technology gives an element: from the elements that label it, its own
