@@ -300,6 +300,7 @@ check('page_loads', async ({ session, origin, journal, start }) => {
     expect(page.focused, 'the canvas does not have the keyboard focus');
     expect(page.help.split('\n').filter((line) => line.trim()).length === 2,
       `help text in ${page.help.split('\n').length} lines`);
+    await game.page.report();
     expect(journal.requests.some((url) => url.endsWith('/favicon.png')), 'no favicon requested');
 
     const shown = await game.frames();

@@ -85,6 +85,9 @@ class PuppeteerPage {
     return this.page.bringToFront();
   }
 
+  // The journal hears of problems and requests as they come.
+  async report() {}
+
   close() {
     return this.page.close();
   }

@@ -78,6 +78,7 @@ class WebKitPage {
     await this.focus();
     await this.driver.get(url);
     this.opened = true;
+    this.collected = { problems: 0, requests: 0 };
     await this.afterLoad();
   }
 
@@ -85,6 +86,7 @@ class WebKitPage {
     await this.collect();
     await this.focus();
     await this.driver.navigate().refresh();
+    this.collected = { problems: 0, requests: 0 };
     await this.afterLoad();
   }
 
@@ -158,15 +160,22 @@ class WebKitPage {
     throw new kit.Unsupported(this.session.engine.cannot.networkEmulation);
   }
 
-  // What the page recorded of its problems and requests, into the journal.
+  // What the page recorded of its problems and requests since last asked, into the journal.
   async collect() {
     if (!this.opened) return;
-    const seen = await this.evaluate(() => ({
-      problems: window.__kelmoranProblems || [],
-      requests: [location.href, ...performance.getEntriesByType('resource').map((entry) => entry.name)],
-    }));
+    const seen = await this.evaluate((from) => ({
+      problems: (window.__kelmoranProblems || []).slice(from.problems),
+      requests: [location.href, ...performance.getEntriesByType('resource').map((entry) => entry.name)]
+        .slice(from.requests),
+    }), this.collected);
+    this.collected.problems += seen.problems.length;
+    this.collected.requests += seen.requests.length;
     this.journal.problems.push(...seen.problems);
     this.journal.requests.push(...seen.requests);
+  }
+
+  report() {
+    return this.collect();
   }
 
   async close() {
@@ -233,6 +242,14 @@ async function waitForPort(port, child, limit = 20000) {
 async function startWebKit(engine, viewport) {
   const { Builder } = require('selenium-webdriver');
   const x = await startX();
+  // The server's own pointer starts in the middle of the screen: where a window comes back to
+  // the front, the page would take it for a mouse over the game. It waits in a corner instead.
+  const parked = childProcess.spawnSync('xdotool', ['mousemove', '1599', '1199'],
+    { env: { ...process.env, DISPLAY: x.display } });
+  if (parked.status !== 0) {
+    x.process.kill();
+    throw new Error(`xdotool could not move the pointer aside: ${parked.stderr || parked.error}`);
+  }
   const port = await freePort();
   const server = childProcess.spawn(engine.driver, [`--port=${port}`],
     { stdio: 'ignore', env: { ...process.env, DISPLAY: x.display } });

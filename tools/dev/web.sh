@@ -3,7 +3,7 @@
 # WebKitGTK's MiniBrowser under Xvfb). Sourced by tools/dev.sh;
 # needs install_packages, sdl_source_dir, run_step and run_suite.
 
-WEB_PACKAGES=(emscripten chromium firefox-esr webkit2gtk-driver libwebkit2gtk-4.1-0 xvfb cmake python3)
+WEB_PACKAGES=(emscripten chromium firefox-esr webkit2gtk-driver libwebkit2gtk-4.1-0 xvfb xdotool cmake python3)
 WEB_BUILD=build-web
 WEB_PORT="${KELMORAN_WEB_PORT:-8000}"
 # Debian's emcc runs on whatever node is first on the PATH and needs Debian's node modules.
