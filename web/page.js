@@ -11,6 +11,7 @@
   const PAD_GAP = 4;
   const PAD_CELL_MIN = 44;
   const PAD_CELL_MAX = 72;
+  const FINGER = 44;
   const ARROWS = {
     left: { key: 'ArrowLeft', keyCode: 37 },
     up: { key: 'ArrowUp', keyCode: 38 },
@@ -27,6 +28,7 @@
   const canvas = $('canvas');
   const pad = $('pad');
   const help = $('help');
+  const gameBlock = $('game');
   const fullscreen = $('fullscreen');
   const touchScreen = window.matchMedia('(hover: none) and (pointer: coarse)');
   const build = JSON.parse($('build').textContent);
@@ -132,6 +134,10 @@
                                `scale(${game.width / GAME.width})`;
     }
     place(help, snap((across - help.offsetWidth) / 2), snap(top + blockHeight + GAP));
+    const windowTop = parseFloat(gameWindow.style.top);
+    const reachUp = Math.min(FINGER - bar, Math.max(0, windowTop));
+    fullscreen.style.setProperty('--reach-up', reachUp + 'px');
+    gameBlock.classList.add('placed');
   }
 
   // A change of zoom changes the device pixel ratio, which a resize need not tell.
@@ -154,8 +160,12 @@
 
   function sendKey(type, arrow) {
     const { key, keyCode } = ARROWS[arrow];
+    sendKeyEvent(type, key, key, keyCode);
+  }
+
+  function sendKeyEvent(type, key, code, keyCode) {
     const event = new KeyboardEvent(type,
-      { key, code: key, keyCode, which: keyCode, bubbles: true, cancelable: true, view: window });
+      { key, code, keyCode, which: keyCode, bubbles: true, cancelable: true, view: window });
     // Browsers that ignore the legacy fields of the event's init still read them from here.
     if (event.keyCode !== keyCode) {
       Object.defineProperty(event, 'keyCode', { get: () => keyCode });
@@ -198,6 +208,27 @@
   pad.addEventListener('contextmenu', (event) => event.preventDefault());
   window.addEventListener('blur', () => { fingers.clear(); pressArrows(); });
 
+  // --- the keyboard ------------------------------------------------------------------------
+
+  // The game hears the keyboard on its canvas alone (web.cpp), and would keep Tab from moving
+  // the focus on: Tab is the page's.
+  for (const type of ['keydown', 'keyup']) {
+    window.addEventListener(type, (event) => {
+      if (event.key === 'Tab') event.stopPropagation();
+    }, true);
+  }
+
+  // A key let go after the focus left the canvas goes to another element, unheard by the game:
+  // the game hears it let go as the focus leaves.
+  const held = new Map();
+  canvas.addEventListener('keydown', (event) => {
+    held.set(event.code, { key: event.key, keyCode: event.keyCode });
+  });
+  canvas.addEventListener('keyup', (event) => held.delete(event.code));
+  canvas.addEventListener('blur', () => {
+    for (const [code, { key, keyCode }] of [...held]) sendKeyEvent('keyup', key, code, keyCode);
+  });
+
   // --- fullscreen ----------------------------------------------------------------------------
 
   if (document.fullscreenEnabled) {
@@ -225,6 +256,9 @@
 
   class LoadError extends Error {}
 
+  // The browser's own messages may end a sentence already.
+  const ending = (text) => String(text).replace(/[.\s]+$/, '');
+
   function fail(message) {
     $('loading').hidden = true;
     failure.hidden = false;
@@ -243,7 +277,8 @@
     try {
       response = await fetch(name);
     } catch (error) {
-      throw new LoadError(`Could not load ${name}: the server did not answer (${error.message}).`);
+      throw new LoadError(`Could not load ${name}: the server did not answer ` +
+                          `(${ending(error.message)}).`);
     }
     if (!response.ok) {
       throw new LoadError(`Could not load ${name}: the server answered ${response.status}` +
@@ -264,7 +299,8 @@
       try {
         chunk = await reader.read();
       } catch (error) {
-        throw new LoadError(`Could not load ${name}: the connection broke off (${error.message}).`);
+        throw new LoadError(`Could not load ${name}: the connection broke off ` +
+                            `(${ending(error.message)}).`);
       }
       if (chunk.done) break;
       if (length + chunk.value.length > bytes.length) {
@@ -292,7 +328,8 @@
       location.reload();
       return;
     }
-    fail(error instanceof LoadError ? error.message : `Could not load the game (${error.message}).`);
+    fail(error instanceof LoadError ? error.message
+      : `Could not load the game (${ending(error.message)}).`);
   }
 
   // The game's script runs as soon as it has arrived, and the WebAssembly compiles while it
@@ -322,11 +359,13 @@
           .then((instance) => receive(instance, compiledModule)))
           .catch((error) => {
             // A file that did not load is told already.
-            if (!(error instanceof LoadError)) fail(`The game could not start: ${error.message}.`);
+            if (!(error instanceof LoadError)) {
+              fail(`The game could not start: ${ending(error.message)}.`);
+            }
           });
         return {};
       },
-      onAbort: (what) => fail(`The game stopped: ${what}.`),
+      onAbort: (what) => fail(`The game stopped: ${ending(what)}.`),
       // SDL reads the canvas's styled size as it creates the game's window and would take an
       // enlarged one for the surface's: the enlargement starts after that.
       postRun: [() => {

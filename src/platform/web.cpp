@@ -58,6 +58,11 @@ EM_JS(void, WatchCanvasSize, (), {
 // The program hands control back to the page, whose event loop runs the application's turns.
 class Browser final : public Target {
  public:
+  // The keyboard is the game's while its canvas has the focus, and the page's elsewhere: the
+  // focus can move on from the game to the page's controls and back.
+  void BeforeVideoStarts(bool) override {
+    SDL_SetHint(SDL_HINT_EMSCRIPTEN_KEYBOARD_ELEMENT, "#canvas");
+  }
   // The page shows each window pixel on whole device pixels: a phone's screen holds a window
   // wider than its CSS width.
   double PixelsPerDisplayUnit() const override { return emscripten_get_device_pixel_ratio(); }
