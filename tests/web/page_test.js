@@ -506,6 +506,27 @@ check('screenshot', async ({ session, origin, journal }) => {
   }
 });
 
+// Where a finger hits the fullscreen control, found point by point around it: the extent across
+// and down, and the area, in CSS pixels.
+async function fullscreenTouchArea(page) {
+  return page.evaluate(() => {
+    const control = document.querySelector('[aria-label="Fullscreen"]');
+    const rect = control.getBoundingClientRect();
+    const [x0, y0] = [rect.left + rect.width / 2, rect.top + rect.height / 2];
+    let hits = 0;
+    let [left, right, top, bottom] = [Infinity, -Infinity, Infinity, -Infinity];
+    for (let y = Math.floor(y0 - 60); y <= y0 + 60; ++y) {
+      for (let x = Math.floor(x0 - 60); x <= x0 + 60; ++x) {
+        const hit = document.elementFromPoint(x, y);
+        if (!hit || !control.contains(hit)) continue;
+        ++hits;
+        [left, right, top, bottom] = [Math.min(left, x), Math.max(right, x), Math.min(top, y), Math.max(bottom, y)];
+      }
+    }
+    return hits ? { width: right - left + 1, height: bottom - top + 1, area: hits } : { width: 0, height: 0, area: 0 };
+  });
+}
+
 check('fits_every_screen_in_whole_device_pixels', async ({ session, origin, journal, start, skipPart }) => {
   await eachPart(SCREENS, (screen) => screen.name, skipPart, async (screen) => {
     const game = await GamePage.open(session, origin, journal, screen);
@@ -552,6 +573,10 @@ check('fits_every_screen_in_whole_device_pixels', async ({ session, origin, jour
         expect(page.pad.width >= 3 * 44, `${what}: pad buttons smaller than a finger`);
         expect(JSON.stringify(page.padLabels) === JSON.stringify(['Up left', 'Up', 'Up right', 'Left',
           'Right', 'Down left', 'Down', 'Down right']), `${what}: pad labels ${page.padLabels}`);
+        const target = await fullscreenTouchArea(game.page);
+        expect(target.width >= 44 && target.height >= 44 && target.area >= 44 * 44,
+          `${what}: a finger hits the fullscreen control in ${target.width} x ${target.height} CSS px ` +
+          `(${target.area} px²), not 44 x 44`);
       }
 
       // What the screen shows: each game pixel a k x k square of the first frame's colour.
@@ -972,6 +997,13 @@ check('the_keyboard_leaves_the_game_works_the_fullscreen_control_and_comes_back'
       const shown = await game.frames();
       await expectFrames(game, shown, afterStart(shown, start.hash), frameList(run, 'walk', steps),
         'walk after the focus came back');
+
+      // Backwards too, the focus leaves the game.
+      await game.page.keyboard.down('Shift');
+      await game.page.keyboard.press('Tab');
+      await game.page.keyboard.up('Shift');
+      expect(await game.page.evaluate(() => document.activeElement.id !== 'canvas'),
+        'Shift+Tab leaves the focus on the game');
     } finally {
       await game.close();
     }
