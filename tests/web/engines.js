@@ -1,5 +1,6 @@
-// The browser engines the page test runs in, each behind the same page interface, and what each
-// one's driver cannot do, said as the reason its checks are skipped.
+// The browser engines the page test runs in, each behind the same page interface: what each
+// one's driver cannot do, said as the reason its checks are skipped, and how late a frame may
+// reach the canvas after its tick began.
 'use strict';
 
 const kit = require('./browser_kit');
@@ -10,11 +11,13 @@ const ENGINES = {
   chromium: {
     executable: '/usr/bin/chromium',
     start: startChromium,
+    drawSlackMs: 60,
     cannot: {},
   },
   firefox: {
     executable: '/usr/bin/firefox-esr',
     start: startFirefox,
+    drawSlackMs: 60,
     cannot: {
       networkEmulation: 'WebDriver BiDi has no network emulation in Firefox ESR (it needs a CDP session)',
       cpuThrottling: 'WebDriver BiDi has no CPU throttling in Firefox ESR (it needs a CDP session)',
@@ -24,6 +27,10 @@ const ENGINES = {
     executable: '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser',
     driver: '/usr/bin/WebKitWebDriver',
     start: startWebKit,
+    // MiniBrowser draws in software into its X server, and on a busy machine a tick's frame has
+    // been seen to reach the canvas 90 ms after the tick began; two ticks of one turn still
+    // come within a few milliseconds.
+    drawSlackMs: 95,
     cannot: {
       touch: 'WebKitWebDriver has no touch screen: touch actions arrive as mouse events and the page ' +
         'sees a fine pointer with hover',

@@ -228,8 +228,9 @@ function afterStart(shown, hash) {
 // when its tick has drawn it, which takes from under a millisecond to tens of milliseconds on a
 // busy machine. So n frames may span a little less than n - 1 intervals, never much less: a
 // tick run twice in one turn, or a catch-up burst, comes within a few milliseconds. The first
-// tick also runs much of the program's code for the first time and may end later still.
-const DRAW_TIME_SLACK_MS = 60;
+// tick also runs much of the program's code for the first time and may end later still. How
+// long a tick may take to draw depends on the engine (engines.js).
+const DRAW_TIME_SLACK_MS = engine.drawSlackMs;
 function expectTickSpacing(shown, what) {
   const times = shown.times.slice(shown.firstDrawn + 1);
   for (let i = 0; i < times.length; ++i) {
@@ -443,8 +444,15 @@ check('focus_loss_pauses_and_releases_keys', async ({ session, origin, journal, 
     const before = await game.frameCount();
     await game.page.keyboard.down('ArrowRight');
     await game.waitForFrames(before + 3);
+    // The game hears of the loss from the window's blur event, which an engine may send a
+    // little after the document has lost the focus.
+    await game.page.evaluate(() => {
+      window.__kelmoranBlurred = false;
+      window.addEventListener('blur', () => { window.__kelmoranBlurred = true; }, { once: true });
+    });
     const other = await switchAway(session, journal);
-    await game.page.waitForFunction(() => !document.hasFocus(), { polling: 10, timeout: 5000 });
+    await game.page.waitForFunction(() => !document.hasFocus() && window.__kelmoranBlurred,
+      { polling: 10, timeout: 5000 });
     const away = await game.frameCount();
     // No condition to wait for: the check is that nothing happens for several tick intervals.
     await new Promise((done) => setTimeout(done, 6 * TICK_MS));
@@ -949,12 +957,14 @@ check('loading_shows_progress', async () => {
   });
 });
 
-// Presses Tab until the element `selector` finds has the focus; answers the elements the focus
-// went through on the way, or fails when it never comes there.
-async function tabTo(page, selector, what) {
+// Presses Tab (with Shift: backwards) until the element `selector` finds has the focus; fails
+// when the focus never comes there.
+async function tabTo(page, selector, what, { backwards = false } = {}) {
   const visited = [];
   for (let presses = 0; presses < 6; ++presses) {
+    if (backwards) await page.keyboard.down('Shift');
     await page.keyboard.press('Tab');
+    if (backwards) await page.keyboard.up('Shift');
     const at = await page.evaluate((wanted) => {
       const active = document.activeElement;
       const name = !active || active === document.body ? 'the page'
@@ -962,30 +972,31 @@ async function tabTo(page, selector, what) {
       return { name, there: Boolean(active && active.matches(wanted)) };
     }, selector);
     visited.push(at.name);
-    if (at.there) return visited;
+    if (at.there) return;
   }
-  throw new Failure(`Tab never reaches ${what}: the focus went to ${visited.join(', ')}`);
+  throw new Failure(`${backwards ? 'Shift+Tab' : 'Tab'} never reaches ${what}: the focus went to ` +
+                    visited.join(', '));
 }
 
+// The fullscreen control comes before the game in the page's order: Shift+Tab goes from the
+// game to it, Tab from it back to the game.
 check('the_keyboard_leaves_the_game_works_the_fullscreen_control_and_comes_back',
   async ({ session, origin, journal, start }) => {
     const control = '[aria-label="Fullscreen"]';
+    const onGame = () => game.page.evaluate(() => document.activeElement.id === 'canvas');
     const game = await GamePage.open(session, origin, journal);
     try {
-      expect(await game.page.evaluate(() => document.activeElement.id === 'canvas'),
-        'the canvas does not have the keyboard focus at start');
-      await tabTo(game.page, control, 'the fullscreen control');
+      expect(await onGame(), 'the canvas does not have the keyboard focus at start');
+      await tabTo(game.page, control, 'the fullscreen control', { backwards: true });
       await game.page.keyboard.press('Enter');
       await game.page.waitForFunction(() => document.fullscreenElement !== null, { polling: 10, timeout: 5000 })
         .catch(() => { throw new Failure('Enter on the fullscreen control does not enter fullscreen'); });
       const focused = await game.page.evaluate((wanted) => document.activeElement.matches(wanted), control);
-      if (!focused) await tabTo(game.page, control, 'the fullscreen control in fullscreen');
+      if (!focused) await tabTo(game.page, control, 'the fullscreen control in fullscreen', { backwards: true });
       await game.page.keyboard.press(' ');
       await game.page.waitForFunction(() => document.fullscreenElement === null, { polling: 10, timeout: 5000 })
         .catch(() => { throw new Failure('Space on the fullscreen control does not leave fullscreen'); });
-      if (!await game.page.evaluate(() => document.activeElement.id === 'canvas')) {
-        await tabTo(game.page, '#canvas', 'the game');
-      }
+      if (!await onGame()) await tabTo(game.page, '#canvas', 'the game');
 
       // With the focus back, the arrows walk the hero as before it left.
       const steps = 5;
@@ -998,12 +1009,14 @@ check('the_keyboard_leaves_the_game_works_the_fullscreen_control_and_comes_back'
       await expectFrames(game, shown, afterStart(shown, start.hash), frameList(run, 'walk', steps),
         'walk after the focus came back');
 
-      // Backwards too, the focus leaves the game.
+      // Either way, the focus leaves the game.
       await game.page.keyboard.down('Shift');
       await game.page.keyboard.press('Tab');
       await game.page.keyboard.up('Shift');
-      expect(await game.page.evaluate(() => document.activeElement.id !== 'canvas'),
-        'Shift+Tab leaves the focus on the game');
+      expect(!await onGame(), 'Shift+Tab leaves the focus on the game');
+      await tabTo(game.page, '#canvas', 'the game');
+      await game.page.keyboard.press('Tab');
+      expect(!await onGame(), 'Tab leaves the focus on the game');
     } finally {
       await game.close();
     }

@@ -39,10 +39,20 @@ class WebKitPage {
       await build(actions()).perform();
     };
     const at = (x, y) => ({ x: Math.round(x), y: Math.round(y), origin: 'viewport' });
+    // The driver forgets a modifier between two actions: one held goes with each key pressed.
+    const modifiers = new Set();
+    const isModifier = (key) => key === 'Shift';
     this.keyboard = {
-      down: (key) => act((a) => a.keyDown(keyOf(key))),
-      up: (key) => act((a) => a.keyUp(keyOf(key))),
-      press: (key) => act((a) => a.keyDown(keyOf(key)).keyUp(keyOf(key))),
+      down: (key) => (isModifier(key) ? modifiers.add(key) && Promise.resolve()
+        : act((a) => a.keyDown(keyOf(key)))),
+      up: (key) => (isModifier(key) ? modifiers.delete(key) && Promise.resolve()
+        : act((a) => a.keyUp(keyOf(key)))),
+      press: (key) => act((a) => {
+        for (const held of modifiers) a.keyDown(keyOf(held));
+        a.keyDown(keyOf(key)).keyUp(keyOf(key));
+        for (const held of modifiers) a.keyUp(keyOf(held));
+        return a;
+      }),
     };
     this.mouse = {
       move: (x, y) => act((a) => a.move(at(x, y))),
@@ -237,19 +247,28 @@ async function waitForPort(port, child, limit = 20000) {
   }
 }
 
+// With no window manager, the keyboard goes to the window under the X server's own pointer,
+// which the driver's pointer actions do not move, and a window coming to the front takes the
+// pointer there for a mouse over the page. The pointer waits in the corner of the page where
+// every window opens, off the game, so that a window in front has the keyboard and the game sees
+// no mouse it was not sent.
+async function parkPointer(driver, display) {
+  const rect = await driver.manage().window().getRect();
+  const inner = await driver.executeScript('return [window.innerWidth, window.innerHeight];');
+  const x = rect.x + (rect.width - inner[0]) + 1;
+  const y = rect.y + (rect.height - inner[1]) + 1;
+  const parked = childProcess.spawnSync('xdotool', ['mousemove', String(x), String(y)],
+    { env: { ...process.env, DISPLAY: display } });
+  if (parked.status !== 0) {
+    throw new Error(`xdotool could not move the pointer: ${parked.stderr || parked.error}`);
+  }
+}
+
 // MiniBrowser with a window of its own for each page, at `viewport`. Every session starts its
 // own X server and driver, and MiniBrowser keeps nothing of one session for the next.
 async function startWebKit(engine, viewport) {
   const { Builder } = require('selenium-webdriver');
   const x = await startX();
-  // The server's own pointer starts in the middle of the screen: where a window comes back to
-  // the front, the page would take it for a mouse over the game. It waits in a corner instead.
-  const parked = childProcess.spawnSync('xdotool', ['mousemove', '1599', '1199'],
-    { env: { ...process.env, DISPLAY: x.display } });
-  if (parked.status !== 0) {
-    x.process.kill();
-    throw new Error(`xdotool could not move the pointer aside: ${parked.stderr || parked.error}`);
-  }
   const port = await freePort();
   const server = childProcess.spawn(engine.driver, [`--port=${port}`],
     { stdio: 'ignore', env: { ...process.env, DISPLAY: x.display } });
@@ -265,6 +284,7 @@ async function startWebKit(engine, viewport) {
       'webkitgtk:browserOptions': { binary: engine.executable, args: ['--automation'] },
     }).build();
     await driver.manage().setTimeouts({ script: 120000, pageLoad: 60000 });
+    await parkPointer(driver, x.display);
   } catch (error) {
     stop();
     throw error;
