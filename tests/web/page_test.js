@@ -159,6 +159,7 @@ class GamePage {
 
 // Screens the page must fit, with the device pixels per game pixel expected on each.
 const SCREENS = [
+  { name: 'desktop at 100 %', width: 1000, height: 700, ratio: 1, touch: false, devicePixels: 2 },
   { name: 'laptop at 125 %', width: 1280, height: 720, ratio: 1.25, touch: false, devicePixels: 3 },
   { name: 'desktop at 175 %', width: 1000, height: 700, ratio: 1.75, touch: false, devicePixels: 3 },
   { name: 'upright phone', width: 360, height: 640, ratio: 3, touch: true, devicePixels: 2 },
@@ -1124,18 +1125,20 @@ async function main() {
   let passed = 0;
   let failed = 0;
   let skipped = 0;
+  let partsSkipped = 0;
   console.log(`in ${engine.name}`);
   try {
     const only = process.env.KELMORAN_WEB_CHECKS ? process.env.KELMORAN_WEB_CHECKS.split(',') : null;
     for (const { name, body } of checks.filter((c) => !only || only.includes(c.name))) {
       // Parts of a check its driver cannot make: the rest of the check still counts.
-      const partsSkipped = [];
-      const skipPart = (part, reason) => partsSkipped.push([part, reason]);
+      const parts = [];
+      const skipPart = (part, reason) => parts.push([part, reason]);
       try {
         await body({ session, origin: server.origin, journal, start, skipPart });
         console.log(`ok      ${name}`);
         ++passed;
-        for (const [part, reason] of partsSkipped) console.log(`skipped ${name} (${part}): ${reason}`);
+        for (const [part, reason] of parts) console.log(`skipped ${name} (${part}): ${reason}`);
+        partsSkipped += parts.length;
       } catch (error) {
         if (error instanceof kit.Unsupported) {
           console.log(`skipped ${name}: ${error.message}`);
@@ -1151,7 +1154,8 @@ async function main() {
     await server.close();
   }
   // A check skipped where the driver cannot make it passes the suite; one that fails fails it.
-  console.log(`${passed} passed, ${failed} failed, ${skipped} skipped in ${engine.name}`);
+  console.log(`${passed} passed, ${failed} failed, ${skipped} skipped in ${engine.name}` +
+              (partsSkipped ? ` (and ${partsSkipped} parts of passed checks skipped)` : ''));
   process.exitCode = failed === 0 ? 0 : 1;
 }
 
