@@ -20,7 +20,6 @@ const ENGINES = {
     drawSlackMs: 60,
     cannot: {
       networkEmulation: 'WebDriver BiDi has no network emulation in Firefox ESR (it needs a CDP session)',
-      cpuThrottling: 'WebDriver BiDi has no CPU throttling in Firefox ESR (it needs a CDP session)',
     },
   },
   webkit: {
@@ -36,7 +35,6 @@ const ENGINES = {
         'sees a fine pointer with hover',
       deviceRatio: 'WebKitWebDriver cannot set the device pixel ratio',
       networkEmulation: 'classic WebDriver has no network emulation',
-      cpuThrottling: 'classic WebDriver has no CPU throttling',
       requestBlocking: 'classic WebDriver cannot intercept requests',
       beforeLoadScripts: 'classic WebDriver runs no script before the page\'s own',
     },

@@ -25,7 +25,7 @@ class PuppeteerPage {
       // the game; a browser at times reports such a request as aborted once it has been read.
       const streamed = /\/kelmoran\.(wasm|js)$/.test(request.url());
       const error = request.failure() ? request.failure().errorText : 'no reason given';
-      if (streamed && /ABORTED|NS_BINDING_ABORTED/.test(error)) return;
+      if (streamed && /ABORTED/.test(error)) return;
       if (this.blocked && request.url().endsWith(this.blocked)) return;
       journal.problems.push(`request failed: ${request.url()} (${error})`);
     });
