@@ -211,10 +211,10 @@
   // --- the keyboard ------------------------------------------------------------------------
 
   // The game hears the keyboard on its canvas alone (web.cpp), and would keep Tab from moving
-  // the focus on: Tab is the page's.
+  // the focus on: Tab is the page's. WebKitGTK names the key of Shift+Tab "Unidentified".
   for (const type of ['keydown', 'keyup']) {
     window.addEventListener(type, (event) => {
-      if (event.key === 'Tab') event.stopPropagation();
+      if (event.key === 'Tab' || event.code === 'Tab') event.stopPropagation();
     }, true);
   }
 

@@ -42,8 +42,9 @@ function parseArgs(argv, names) {
 // with a canvas of the game's size, to measure the browser's own cost beside the game's. With
 // `gzip`, bodies go out compressed where the browser accepts it, and `sent()` tells the bytes of
 // body sent per file since `resetSent()`. Each file is compressed once, as a static server keeps
-// its files compressed ahead, so that compressing is not timed with the page.
-function serve(root, { gzip = false } = {}) {
+// its files compressed ahead, so that compressing is not timed with the page. `delays` holds
+// them back: milliseconds by file name, as a slow network would.
+function serve(root, { gzip = false, delays = {} } = {}) {
   let sent = {};
   const compressed = new Map();
   const gzipped = (file, body) => {
@@ -80,8 +81,10 @@ function serve(root, { gzip = false } = {}) {
       headers['Content-Encoding'] = 'gzip';
     }
     sent[name] = (sent[name] || 0) + body.length;
-    response.writeHead(200, headers);
-    response.end(body);
+    setTimeout(() => {
+      response.writeHead(200, headers);
+      response.end(body);
+    }, delays[name] || 0);
   });
   return new Promise((resolve) => {
     server.listen(0, '127.0.0.1', () => {
@@ -113,31 +116,59 @@ async function launchChromium(puppeteer, viewport) {
 
 // Runs in the page before its own scripts: notes when each frame reaches the game's canvas,
 // which is the first one drawn (the game shows a black surface before its first tick), and,
-// while `__kelmoranKeep` is set, keeps a copy of each.
+// while `__kelmoranKeep` is set, keeps a copy of each. Where a driver can run it only once the
+// page has loaded, what the canvas holds by then counts as the first frame it shows.
 function recordFrames() {
   window.__kelmoranFrames = [];
   window.__kelmoranFirstDrawn = -1;
   window.__kelmoranKept = [];
-  window.__kelmoranKeep = false;
+  if (!('__kelmoranKeep' in window)) window.__kelmoranKeep = false;
+  const note = (data) => {
+    const frames = window.__kelmoranFrames;
+    frames.push(performance.now());
+    if (window.__kelmoranFirstDrawn < 0) {
+      for (let i = 0; i < data.length; i += 4) {
+        if (data[i] | data[i + 1] | data[i + 2]) {
+          window.__kelmoranFirstDrawn = frames.length - 1;
+          break;
+        }
+      }
+    }
+    if (window.__kelmoranKeep) window.__kelmoranKept.push(data.slice());
+  };
   const put = CanvasRenderingContext2D.prototype.putImageData;
   CanvasRenderingContext2D.prototype.putImageData = function (image, ...rest) {
     const result = put.call(this, image, ...rest);
-    if (this.canvas.id === 'canvas') {
-      const frames = window.__kelmoranFrames;
-      frames.push(performance.now());
-      if (window.__kelmoranFirstDrawn < 0) {
-        const data = image.data;
-        for (let i = 0; i < data.length; i += 4) {
-          if (data[i] | data[i + 1] | data[i + 2]) {
-            window.__kelmoranFirstDrawn = frames.length - 1;
-            break;
-          }
-        }
-      }
-      if (window.__kelmoranKeep) window.__kelmoranKept.push(image.data.slice());
-    }
+    if (this.canvas.id === 'canvas') note(image.data);
     return result;
   };
+  const canvas = document.getElementById('canvas');
+  if (canvas) {
+    const copy = document.createElement('canvas');
+    copy.width = canvas.width;
+    copy.height = canvas.height;
+    const context = copy.getContext('2d', { willReadFrequently: true });
+    context.drawImage(canvas, 0, 0);
+    const data = context.getImageData(0, 0, copy.width, copy.height).data;
+    // A canvas the game has not drawn on yet is transparent; the game's frames are opaque.
+    if (data.some((byte, i) => i % 4 === 3 && byte !== 0)) note(data);
+  }
+}
+
+// Runs in the page once it has loaded, where the driver tells nothing of the page's console:
+// keeps the page's uncaught errors and its console errors and warnings for `pageProblems`.
+function recordProblems() {
+  window.__kelmoranProblems = [];
+  const keep = (text) => window.__kelmoranProblems.push(text);
+  window.addEventListener('error', (event) => keep(`page error: ${event.message}`));
+  window.addEventListener('unhandledrejection', (event) => keep(`page error: ${event.reason}`));
+  for (const type of ['error', 'warn']) {
+    const original = console[type];
+    console[type] = (...parts) => {
+      keep(`console ${type}: ${parts.join(' ')}`);
+      return original.apply(console, parts);
+    };
+  }
 }
 
 // The hash of a frame as the canvas holds it: RGBA, every pixel opaque.
@@ -240,6 +271,10 @@ function replay(program, script) {
   }
 }
 
+// What a browser's driver cannot do: the checks that need it are skipped there, with this reason.
+class Unsupported extends Error {}
+
 module.exports = {
-  parseArgs, serve, launchChromium, recordFrames, frameHash, readBmp, readPng, replay,
+  parseArgs, serve, launchChromium, recordFrames, recordProblems, frameHash, readBmp, readPng, replay,
+  Unsupported,
 };

@@ -1,16 +1,19 @@
-// The browser build end to end: the built page served locally, opened in Debian's Chromium
-// (headless, driven by puppeteer-core), and every frame it shows compared with the frames
-// kelmoran-replay draws for the same input.
+// The browser build end to end: the built page served locally, opened in one browser engine
+// (Debian's Chromium or Firefox ESR, or WebKitGTK's MiniBrowser), and every frame it shows
+// compared with the frames kelmoran-replay draws for the same input. The checks are the same in
+// every engine; one its driver cannot make is reported as skipped, with the reason.
 //
-// usage: node page_test.js --site build-web --replay build/kelmoran-replay --artifacts DIR
+// usage: node page_test.js --engine chromium|firefox|webkit --site build-web
+//          --replay build/kelmoran-replay --artifacts DIR
 'use strict';
 
 const fs = require('fs');
 const path = require('path');
-const puppeteer = require('puppeteer-core');
 const kit = require('./browser_kit');
+const { engineNamed } = require('./engines');
 
-const args = kit.parseArgs(process.argv.slice(2), ['site', 'replay', 'artifacts']);
+const args = kit.parseArgs(process.argv.slice(2), ['engine', 'site', 'replay', 'artifacts']);
+const engine = engineNamed(args.engine);
 const SURFACE = { width: 475, height: 264 };
 // Room for the game twice over: the page should enlarge it by two.
 const VIEWPORT = { width: 1000, height: 700 };
@@ -23,33 +26,18 @@ const cellCentre = (column, row) => [column * 32 + 16, row * 32 + 16];
 
 class GamePage {
   // `screen`, when given, is emulated before the page loads (one of SCREENS).
-  static async open(browser, origin, journal, screen = null) {
-    const page = await browser.newPage();
-    if (screen) await emulate(page, screen);
+  static async open(session, origin, journal, screen = null) {
+    const page = await session.newPage(journal, screen);
     const game = new GamePage(page, origin, journal);
-    page.on('console', (message) => {
-      if (message.type() === 'error' || message.type() === 'warn') {
-        journal.problems.push(`console ${message.type()}: ${message.text()}`);
-      }
-    });
-    page.on('pageerror', (error) => journal.problems.push(`page error: ${error.message}`));
-    page.on('requestfailed', (request) => {
-      // The page reads the game's files as streams and checks their digests before it starts
-      // the game; Chromium at times reports such a request as aborted once it has been read.
-      const streamed = /\/kelmoran\.(wasm|js)$/.test(request.url());
-      if (streamed && request.failure().errorText === 'net::ERR_ABORTED') return;
-      journal.problems.push(`request failed: ${request.url()} (${request.failure().errorText})`);
-    });
-    page.on('request', (request) => journal.requests.push(request.url()));
-    page.on('response', (response) => {
-      if (response.status() >= 400) journal.problems.push(`${response.status()}: ${response.url()}`);
-    });
-    await page.evaluateOnNewDocument(kit.recordFrames);
-    await page.evaluateOnNewDocument(() => { window.__kelmoranKeep = true; });
-    // The game ticks only while its page has the focus.
-    await page.bringToFront();
-    await page.goto(`${origin}/`, { waitUntil: 'load' });
-    await page.waitForFunction(() => window.__kelmoranFirstDrawn >= 0, { polling: 10, timeout: 20000 });
+    try {
+      // The game ticks only while its page has the focus.
+      await page.bringToFront();
+      await page.open(`${origin}/`);
+      await page.waitForFunction(() => window.__kelmoranFirstDrawn >= 0, { polling: 10, timeout: 20000 });
+    } catch (error) {
+      await page.close().catch(() => {});
+      throw error;
+    }
     return game;
   }
 
@@ -171,22 +159,13 @@ class GamePage {
 
 // Screens the page must fit, with the device pixels per game pixel expected on each.
 const SCREENS = [
+  { name: 'desktop at 100 %', width: 1000, height: 700, ratio: 1, touch: false, devicePixels: 2 },
   { name: 'laptop at 125 %', width: 1280, height: 720, ratio: 1.25, touch: false, devicePixels: 3 },
   { name: 'desktop at 175 %', width: 1000, height: 700, ratio: 1.75, touch: false, devicePixels: 3 },
   { name: 'upright phone', width: 360, height: 640, ratio: 3, touch: true, devicePixels: 2 },
   { name: 'sideways phone', width: 640, height: 360, ratio: 3, touch: true, devicePixels: 3 },
 ];
 const screenNamed = (name) => SCREENS.find((screen) => screen.name === name);
-
-async function emulate(page, screen) {
-  await page.emulate({
-    viewport: {
-      width: screen.width, height: screen.height, deviceScaleFactor: screen.ratio,
-      isMobile: screen.touch, hasTouch: screen.touch, isLandscape: screen.width > screen.height,
-    },
-    userAgent: await page.browser().userAgent(),
-  });
-}
 
 // --- kelmoran-replay ------------------------------------------------------------------------
 
@@ -250,8 +229,9 @@ function afterStart(shown, hash) {
 // when its tick has drawn it, which takes from under a millisecond to tens of milliseconds on a
 // busy machine. So n frames may span a little less than n - 1 intervals, never much less: a
 // tick run twice in one turn, or a catch-up burst, comes within a few milliseconds. The first
-// tick also runs much of the program's code for the first time and may end later still.
-const DRAW_TIME_SLACK_MS = 60;
+// tick also runs much of the program's code for the first time and may end later still. How
+// long a tick may take to draw depends on the engine (engines.js).
+const DRAW_TIME_SLACK_MS = engine.drawSlackMs;
 function expectTickSpacing(shown, what) {
   const times = shown.times.slice(shown.firstDrawn + 1);
   for (let i = 0; i < times.length; ++i) {
@@ -270,13 +250,31 @@ function frameList(run, prefix, count) {
   return frames;
 }
 
+// Runs `body` for each of `parts` (each named by `nameOf`); a part the driver cannot make is
+// skipped on its own, and the whole check only when every part is.
+async function eachPart(parts, nameOf, skipPart, body) {
+  const reasons = new Set();
+  let skipped = 0;
+  for (const part of parts) {
+    try {
+      await body(part);
+    } catch (error) {
+      if (!(error instanceof kit.Unsupported)) throw error;
+      skipPart(nameOf(part), error.message);
+      reasons.add(error.message);
+      ++skipped;
+    }
+  }
+  if (skipped === parts.length) throw new kit.Unsupported([...reasons].join('; '));
+}
+
 const checks = [];
 function check(name, body) {
   checks.push({ name, body });
 }
 
-check('page_loads', async ({ browser, origin, journal, start }) => {
-  const game = await GamePage.open(browser, origin, journal);
+check('page_loads', async ({ session, origin, journal, start }) => {
+  const game = await GamePage.open(session, origin, journal);
   try {
     const page = await game.page.evaluate(() => {
       const canvas = document.getElementById('canvas');
@@ -304,6 +302,7 @@ check('page_loads', async ({ browser, origin, journal, start }) => {
     expect(page.focused, 'the canvas does not have the keyboard focus');
     expect(page.help.split('\n').filter((line) => line.trim()).length === 2,
       `help text in ${page.help.split('\n').length} lines`);
+    await game.page.report();
     expect(journal.requests.some((url) => url.endsWith('/favicon.png')), 'no favicon requested');
 
     const shown = await game.frames();
@@ -326,10 +325,10 @@ check('page_loads', async ({ browser, origin, journal, start }) => {
   }
 });
 
-check('hero_walks_right', async ({ browser, origin, journal, start }) => {
+check('hero_walks_right', async ({ session, origin, journal, start }) => {
   const steps = 30;
   const run = replay(['tick', 'keydown 39', ...ticksSaved('walk', steps)]);
-  const game = await GamePage.open(browser, origin, journal);
+  const game = await GamePage.open(session, origin, journal);
   try {
     await game.page.evaluate(() => {
       window.__kelmoranArrowsKept = 0;
@@ -359,7 +358,7 @@ check('hero_walks_right', async ({ browser, origin, journal, start }) => {
   }
 });
 
-check('pointer_changes_bloco', async ({ browser, origin, journal, start }) => {
+check('pointer_changes_bloco', async ({ session, origin, journal, start }) => {
   // Cell (6, 5) is free, cell (7, 5) is under the tree's trunk.
   const free = cellCentre(6, 5);
   const blocked = cellCentre(7, 5);
@@ -367,7 +366,7 @@ check('pointer_changes_bloco', async ({ browser, origin, journal, start }) => {
                       `mousemove ${blocked[0]} ${blocked[1]}`, 'tick', 'save blocked.bmp']);
   expect(run.states[1].status[0] !== run.states[0].status[0], 'replay: Bloco unchanged');
   expect(run.states[2].status.includes('Bloqueado'), 'replay: no "Bloqueado" over the trunk');
-  const game = await GamePage.open(browser, origin, journal);
+  const game = await GamePage.open(session, origin, journal);
   try {
     await game.inputThenFrames(() => game.movePointer(free), 1);
     await game.inputThenFrames(() => game.movePointer(blocked), 1);
@@ -411,11 +410,11 @@ async function expectTesteSentWalking(game, start, run, steps, what) {
   expectTickSpacing(shown, what);
 }
 
-check('click_sends_teste', async ({ browser, origin, journal, start }) => {
+check('click_sends_teste', async ({ session, origin, journal, start }) => {
   const target = cellCentre(9, 3);
   const steps = 12;
   const run = orderReplay(target, steps);
-  const game = await GamePage.open(browser, origin, journal);
+  const game = await GamePage.open(session, origin, journal);
   try {
     // The click comes after the move has been drawn, so that no tick falls between the two.
     await game.inputThenFrames(() => game.movePointer(target), 1);
@@ -432,22 +431,29 @@ check('click_sends_teste', async ({ browser, origin, journal, start }) => {
 
 // Takes the focus from the page as the system does when the user switches elsewhere, and gives
 // it back.
-async function switchAway(browser) {
-  const other = await browser.newPage();
+async function switchAway(session, journal) {
+  const other = await session.newPage(journal);
   await other.bringToFront();
   return other;
 }
 
-check('focus_loss_pauses_and_releases_keys', async ({ browser, origin, journal, start }) => {
-  const game = await GamePage.open(browser, origin, journal);
+check('focus_loss_pauses_and_releases_keys', async ({ session, origin, journal, start }) => {
+  const game = await GamePage.open(session, origin, journal);
   const pointed = cellCentre(6, 5);
   const standing = 6;
   try {
     const before = await game.frameCount();
     await game.page.keyboard.down('ArrowRight');
     await game.waitForFrames(before + 3);
-    const other = await switchAway(browser);
-    await game.page.waitForFunction(() => !document.hasFocus(), { polling: 10, timeout: 5000 });
+    // The game hears of the loss from the window's blur event, which an engine may send a
+    // little after the document has lost the focus.
+    await game.page.evaluate(() => {
+      window.__kelmoranBlurred = false;
+      window.addEventListener('blur', () => { window.__kelmoranBlurred = true; }, { once: true });
+    });
+    const other = await switchAway(session, journal);
+    await game.page.waitForFunction(() => !document.hasFocus() && window.__kelmoranBlurred,
+      { polling: 10, timeout: 5000 });
     const away = await game.frameCount();
     // No condition to wait for: the check is that nothing happens for several tick intervals.
     await new Promise((done) => setTimeout(done, 6 * TICK_MS));
@@ -486,9 +492,9 @@ check('focus_loss_pauses_and_releases_keys', async ({ browser, origin, journal, 
   }
 });
 
-check('screenshot', async ({ browser, origin, journal }) => {
+check('screenshot', async ({ session, origin, journal }) => {
   const target = cellCentre(9, 3);
-  const game = await GamePage.open(browser, origin, journal);
+  const game = await GamePage.open(session, origin, journal);
   try {
     await game.inputThenFrames(() => game.movePointer(cellCentre(7, 5)), 1);
     const [x, y] = await game.pagePoint(target);
@@ -502,16 +508,37 @@ check('screenshot', async ({ browser, origin, journal }) => {
     await game.waitForStillness();
     await game.inputThenFrames(() => game.movePointer(cellCentre(7, 5)), 1);
     const file = path.join(args.artifacts, 'screenshot-web.png');
-    await game.page.screenshot({ path: file });
+    fs.writeFileSync(file, await game.page.screenshot());
     expect(fs.statSync(file).size > 0, 'empty screenshot');
   } finally {
     await game.close();
   }
 });
 
-check('fits_every_screen_in_whole_device_pixels', async ({ browser, origin, journal, start }) => {
-  for (const screen of SCREENS) {
-    const game = await GamePage.open(browser, origin, journal, screen);
+// Where a finger hits the fullscreen control, found point by point around it: the extent across
+// and down, and the area, in CSS pixels.
+async function fullscreenTouchArea(page) {
+  return page.evaluate(() => {
+    const control = document.querySelector('[aria-label="Fullscreen"]');
+    const rect = control.getBoundingClientRect();
+    const [x0, y0] = [rect.left + rect.width / 2, rect.top + rect.height / 2];
+    let hits = 0;
+    let [left, right, top, bottom] = [Infinity, -Infinity, Infinity, -Infinity];
+    for (let y = Math.floor(y0 - 60); y <= y0 + 60; ++y) {
+      for (let x = Math.floor(x0 - 60); x <= x0 + 60; ++x) {
+        const hit = document.elementFromPoint(x, y);
+        if (!hit || !control.contains(hit)) continue;
+        ++hits;
+        [left, right, top, bottom] = [Math.min(left, x), Math.max(right, x), Math.min(top, y), Math.max(bottom, y)];
+      }
+    }
+    return hits ? { width: right - left + 1, height: bottom - top + 1, area: hits } : { width: 0, height: 0, area: 0 };
+  });
+}
+
+check('fits_every_screen_in_whole_device_pixels', async ({ session, origin, journal, start, skipPart }) => {
+  await eachPart(SCREENS, (screen) => screen.name, skipPart, async (screen) => {
+    const game = await GamePage.open(session, origin, journal, screen);
     try {
       const what = screen.name;
       const page = await game.page.evaluate(() => {
@@ -555,10 +582,14 @@ check('fits_every_screen_in_whole_device_pixels', async ({ browser, origin, jour
         expect(page.pad.width >= 3 * 44, `${what}: pad buttons smaller than a finger`);
         expect(JSON.stringify(page.padLabels) === JSON.stringify(['Up left', 'Up', 'Up right', 'Left',
           'Right', 'Down left', 'Down', 'Down right']), `${what}: pad labels ${page.padLabels}`);
+        const target = await fullscreenTouchArea(game.page);
+        expect(target.width >= 44 && target.height >= 44 && target.area >= 44 * 44,
+          `${what}: a finger hits the fullscreen control in ${target.width} x ${target.height} CSS px ` +
+          `(${target.area} px²), not 44 x 44`);
       }
 
       // What the screen shows: each game pixel a k x k square of the first frame's colour.
-      const shot = kit.readPng(await game.page.screenshot({ type: 'png' }));
+      const shot = kit.readPng(await game.page.screenshot());
       expect(shot.width === Math.round(screen.width * screen.ratio), `${what}: screenshot ${shot.width} wide`);
       const left = Math.round(page.canvas.left * page.ratio);
       const top = Math.round(page.canvas.top * page.ratio);
@@ -577,7 +608,7 @@ check('fits_every_screen_in_whole_device_pixels', async ({ browser, origin, jour
     } finally {
       await game.close();
     }
-  }
+  });
 });
 
 // Records in the page the arrow keys held down, as the keyboard events tell them, and every
@@ -603,8 +634,8 @@ async function inputSeen(page) {
   }));
 }
 
-check('pad_right_walks_the_hero_and_lifting_stops_it', async ({ browser, origin, journal, start }) => {
-  const game = await GamePage.open(browser, origin, journal, screenNamed('upright phone'));
+check('pad_right_walks_the_hero_and_lifting_stops_it', async ({ session, origin, journal, start }) => {
+  const game = await GamePage.open(session, origin, journal, screenNamed('upright phone'));
   try {
     await watchInput(game.page);
     const before = await game.frameCount();
@@ -638,8 +669,8 @@ check('pad_right_walks_the_hero_and_lifting_stops_it', async ({ browser, origin,
   }
 });
 
-check('pad_fingers_press_and_release_arrows', async ({ browser, origin, journal }) => {
-  const game = await GamePage.open(browser, origin, journal, screenNamed('upright phone'));
+check('pad_fingers_press_and_release_arrows', async ({ session, origin, journal }) => {
+  const game = await GamePage.open(session, origin, journal, screenNamed('upright phone'));
   try {
     await watchInput(game.page);
     const at = async (label) => game.centreOf(`[aria-label="${label}"]`);
@@ -678,11 +709,11 @@ check('pad_fingers_press_and_release_arrows', async ({ browser, origin, journal 
   }
 });
 
-check('tap_sends_teste', async ({ browser, origin, journal, start }) => {
+check('tap_sends_teste', async ({ session, origin, journal, start }) => {
   const target = cellCentre(9, 3);
   const steps = 12;
   const run = orderReplay(target, steps);
-  const game = await GamePage.open(browser, origin, journal, screenNamed('upright phone'));
+  const game = await GamePage.open(session, origin, journal, screenNamed('upright phone'));
   try {
     const point = await game.pagePoint(target);
     // One more: a tick may fall between the finger's arrival and its lifting.
@@ -694,7 +725,7 @@ check('tap_sends_teste', async ({ browser, origin, journal, start }) => {
 });
 
 // Whatever wipes the canvas, the next tick shows the game's picture again.
-check('the_picture_comes_back_within_a_tick', async ({ browser, origin, journal, start }) => {
+check('the_picture_comes_back_within_a_tick', async ({ session, origin, journal, start, skipPart }) => {
   const changesOfCanvas = [
     ['the page resized', (page) => page.setViewport({ width: 900, height: 650 })],
     ['the page resized with the enlargement kept', (page) => page.setViewport({ width: 1010, height: 710 })],
@@ -703,19 +734,14 @@ check('the_picture_comes_back_within_a_tick', async ({ browser, origin, journal,
       canvas.width = canvas.width;
     })],
     ['the browser window resized', async (page) => {
-      await page.setViewport(null);
-      const session = await page.createCDPSession();
-      const { windowId, bounds } = await session.send('Browser.getWindowForTarget');
       const across = await page.evaluate(() => window.innerWidth);
-      await session.send('Browser.setWindowBounds',
-        { windowId, bounds: { width: bounds.width - 60, height: bounds.height - 40 } });
+      await page.shrinkWindow(60, 40);
       await page.waitForFunction((was) => window.innerWidth !== was, { polling: 10, timeout: 5000 }, across);
-      await session.detach();
     }],
   ];
   const faults = [];
-  for (const [what, change] of changesOfCanvas) {
-    const game = await GamePage.open(browser, origin, journal);
+  await eachPart(changesOfCanvas, ([what]) => what, skipPart, async ([what, change]) => {
+    const game = await GamePage.open(session, origin, journal);
     try {
       await game.waitForStillness();
       const took = await game.timeUntilCanvasShows(start.hash, 0);
@@ -727,22 +753,28 @@ check('the_picture_comes_back_within_a_tick', async ({ browser, origin, journal,
     } finally {
       await game.close();
     }
-  }
+  });
   expect(faults.length === 0, faults.join('; '));
 });
 
-check('fullscreen_control', async ({ browser, origin, journal, start }) => {
-  const game = await GamePage.open(browser, origin, journal);
+check('fullscreen_control', async ({ session, origin, journal, start }) => {
+  const game = await GamePage.open(session, origin, journal);
   try {
-    const control = await game.page.$('[aria-label="Fullscreen"]');
-    expect(control && await control.isVisible(), 'no visible "Fullscreen" control');
-    await control.click();
+    const control = '[aria-label="Fullscreen"]';
+    const shown = await game.page.evaluate((selector) => {
+      const element = document.querySelector(selector);
+      const rect = element && element.getBoundingClientRect();
+      return Boolean(rect && rect.width > 0 && rect.height > 0 &&
+                     getComputedStyle(element).visibility !== 'hidden');
+    }, control);
+    expect(shown, 'no visible "Fullscreen" control');
+    await game.page.mouse.click(...await game.centreOf(control));
     await game.page.waitForFunction(() => document.fullscreenElement !== null, { polling: 10, timeout: 5000 });
     expect(await game.page.evaluate(() => document.activeElement.id === 'canvas'),
       'the game lost the keyboard focus to the control');
     const took = await game.timeUntilCanvasShows(start.hash, 2000);
     expect(took >= 0 && took <= TICK_MS, `in fullscreen the picture came after ${took.toFixed(0)} ms`);
-    await control.click();
+    await game.page.mouse.click(...await game.centreOf(control));
     await game.page.waitForFunction(() => document.fullscreenElement === null, { polling: 10, timeout: 5000 });
     expect(await game.page.evaluate(() => document.activeElement.id === 'canvas'),
       'leaving fullscreen took the keyboard focus');
@@ -753,20 +785,20 @@ check('fullscreen_control', async ({ browser, origin, journal, start }) => {
 
 // A browser profile of its own, so that what is kept for offline and what is blocked stay there.
 async function withOwnProfile(body) {
-  const browser = await kit.launchChromium(puppeteer, VIEWPORT);
+  const session = await engine.start(VIEWPORT);
   const server = await kit.serve(path.resolve(args.site));
   try {
-    await body(browser, server);
+    await body(session, server);
   } finally {
-    await browser.close();
+    await session.close();
     await server.close();
   }
 }
 
 check('plays_offline_after_one_visit', async ({ start }) => {
-  await withOwnProfile(async (browser, server) => {
+  await withOwnProfile(async (session, server) => {
     const journal = { problems: [], requests: [] };
-    const first = await GamePage.open(browser, server.origin, journal);
+    const first = await GamePage.open(session, server.origin, journal);
     // Every file the service worker lists is kept once the visit is over.
     const worker = fs.readFileSync(path.join(args.site, 'service-worker.js'), 'utf8');
     const listed = Object.keys(JSON.parse(/const BUILD = (.*);/.exec(worker)[1]).files);
@@ -787,7 +819,7 @@ check('plays_offline_after_one_visit', async ({ start }) => {
     await first.close();
     await server.close();
 
-    const offline = await GamePage.open(browser, server.origin, journal);
+    const offline = await GamePage.open(session, server.origin, journal);
     try {
       const shown = await offline.frames();
       expect(shown.hashes[shown.firstDrawn] === start.hash, 'offline, the first frame differs');
@@ -845,25 +877,25 @@ async function waitForCacheOf(page, version, count) {
 
 check('a_new_build_replaces_the_old_one_whole', async ({ start }) => {
   const site = siteCopy();
-  const browser = await kit.launchChromium(puppeteer, VIEWPORT);
+  const session = await engine.start(VIEWPORT);
   const server = await kit.serve(site.dir);
   // The visit that is taken over by the new build may start again; only the next one counts.
   const takenOver = { problems: [], requests: [] };
   const journal = { problems: [], requests: [] };
   try {
-    const first = await GamePage.open(browser, server.origin, takenOver);
+    const first = await GamePage.open(session, server.origin, takenOver);
     const old = await first.page.evaluate(() => JSON.parse(document.getElementById('build').textContent).version);
     await waitForCacheOf(first.page, old, site.fileCount);
     const version = site.rebuild();
     expect(version !== old, 'a new build kept the old version');
     // The next visit still runs the old build, kept whole; meanwhile the new worker takes the
     // new one and drops the old.
-    await first.page.reload({ waitUntil: 'load' });
+    await first.page.reload();
     await first.page.waitForFunction(() => window.__kelmoranFirstDrawn >= 0, { polling: 10, timeout: 20000 });
     await waitForCacheOf(first.page, version, site.fileCount);
     await first.close();
 
-    const next = await GamePage.open(browser, server.origin, journal);
+    const next = await GamePage.open(session, server.origin, journal);
     try {
       const page = await next.page.evaluate(() => ({
         version: JSON.parse(document.getElementById('build').textContent).version,
@@ -878,22 +910,19 @@ check('a_new_build_replaces_the_old_one_whole', async ({ start }) => {
     }
     expect(journal.problems.length === 0, journal.problems.join('; '));
   } finally {
-    await browser.close();
+    await session.close();
     await server.close();
     site.remove();
   }
 });
 
 check('a_blocked_wasm_shows_the_error_on_the_page', async () => {
-  await withOwnProfile(async (browser, server) => {
-    const page = await browser.newPage();
-    await page.setRequestInterception(true);
-    page.on('request', (request) => {
-      if (request.url().endsWith('/kelmoran.wasm')) request.abort('blockedbyclient');
-      else request.continue();
-    });
-    await page.goto(`${server.origin}/`, { waitUntil: 'load' });
-    await page.waitForSelector('#failure:not([hidden])', { timeout: 10000 });
+  engine.need('requestBlocking');
+  await withOwnProfile(async (session, server) => {
+    const page = await session.newPage({ problems: [], requests: [] });
+    await page.blockRequests('/kelmoran.wasm');
+    await page.open(`${server.origin}/`);
+    await page.waitForFunction(() => !document.getElementById('failure').hidden, { polling: 20, timeout: 10000 });
     const shown = await page.evaluate(() => ({
       failure: document.getElementById('failure').innerText,
       loading: getComputedStyle(document.getElementById('loading')).display,
@@ -905,13 +934,12 @@ check('a_blocked_wasm_shows_the_error_on_the_page', async () => {
 });
 
 check('loading_shows_progress', async () => {
-  await withOwnProfile(async (browser, server) => {
-    const page = await browser.newPage();
-    const session = await page.createCDPSession();
-    await session.send('Network.enable');
-    await session.send('Network.emulateNetworkConditions',
-      { offline: false, latency: 20, downloadThroughput: 200 * 1024, uploadThroughput: 200 * 1024 });
-    await page.evaluateOnNewDocument(() => {
+  engine.need('networkEmulation');
+  engine.need('beforeLoadScripts');
+  await withOwnProfile(async (session, server) => {
+    const page = await session.newPage({ problems: [], requests: [] });
+    await page.slowNetwork({ latency: 20, bytesPerSecond: 200 * 1024 });
+    await page.beforeEachLoad(() => {
       window.__kelmoranProgress = [];
       const note = () => {
         const progress = document.getElementById('loading-progress');
@@ -919,7 +947,7 @@ check('loading_shows_progress', async () => {
       };
       setInterval(note, 50);
     });
-    await page.goto(`${server.origin}/`, { waitUntil: 'load' });
+    await page.open(`${server.origin}/`);
     await page.waitForFunction(() => document.getElementById('loading').hidden, { polling: 20, timeout: 30000 });
     const seen = await page.evaluate(() => window.__kelmoranProgress);
     const between = seen.filter(([value]) => value > 0.1 && value < 0.9);
@@ -928,6 +956,157 @@ check('loading_shows_progress', async () => {
     const values = seen.map(([value]) => value);
     expect(values.every((value, i) => i === 0 || value >= values[i - 1]), 'progress went back');
   });
+});
+
+// Presses Tab (with Shift: backwards) until the element `selector` finds has the focus; fails
+// when the focus never comes there.
+async function tabTo(page, selector, what, { backwards = false } = {}) {
+  const visited = [];
+  for (let presses = 0; presses < 6; ++presses) {
+    if (backwards) await page.keyboard.down('Shift');
+    await page.keyboard.press('Tab');
+    if (backwards) await page.keyboard.up('Shift');
+    const at = await page.evaluate((wanted) => {
+      const active = document.activeElement;
+      const name = !active || active === document.body ? 'the page'
+        : `${active.tagName.toLowerCase()}${active.id ? '#' + active.id : ''}`;
+      return { name, there: Boolean(active && active.matches(wanted)) };
+    }, selector);
+    visited.push(at.name);
+    if (at.there) return;
+  }
+  throw new Failure(`${backwards ? 'Shift+Tab' : 'Tab'} never reaches ${what}: the focus went to ` +
+                    visited.join(', '));
+}
+
+// The fullscreen control comes before the game in the page's order: Shift+Tab goes from the
+// game to it, Tab from it back to the game.
+check('the_keyboard_leaves_the_game_works_the_fullscreen_control_and_comes_back',
+  async ({ session, origin, journal, start }) => {
+    const control = '[aria-label="Fullscreen"]';
+    const onGame = () => game.page.evaluate(() => document.activeElement.id === 'canvas');
+    const game = await GamePage.open(session, origin, journal);
+    try {
+      expect(await onGame(), 'the canvas does not have the keyboard focus at start');
+      await tabTo(game.page, control, 'the fullscreen control', { backwards: true });
+      await game.page.keyboard.press('Enter');
+      await game.page.waitForFunction(() => document.fullscreenElement !== null, { polling: 10, timeout: 5000 })
+        .catch(() => { throw new Failure('Enter on the fullscreen control does not enter fullscreen'); });
+      const focused = await game.page.evaluate((wanted) => document.activeElement.matches(wanted), control);
+      if (!focused) await tabTo(game.page, control, 'the fullscreen control in fullscreen', { backwards: true });
+      await game.page.keyboard.press(' ');
+      await game.page.waitForFunction(() => document.fullscreenElement === null, { polling: 10, timeout: 5000 })
+        .catch(() => { throw new Failure('Space on the fullscreen control does not leave fullscreen'); });
+      if (!await onGame()) await tabTo(game.page, '#canvas', 'the game');
+
+      // With the focus back, the arrows walk the hero as before it left.
+      const steps = 5;
+      const run = replay(['tick', 'keydown 39', ...ticksSaved('walk', steps)]);
+      const before = await game.frameCount();
+      await game.page.keyboard.down('ArrowRight');
+      await game.waitForFrames(before + steps);
+      await game.page.keyboard.up('ArrowRight');
+      const shown = await game.frames();
+      await expectFrames(game, shown, afterStart(shown, start.hash), frameList(run, 'walk', steps),
+        'walk after the focus came back');
+
+      // Either way, the focus leaves the game.
+      await game.page.keyboard.down('Shift');
+      await game.page.keyboard.press('Tab');
+      await game.page.keyboard.up('Shift');
+      expect(!await onGame(), 'Shift+Tab leaves the focus on the game');
+      await tabTo(game.page, '#canvas', 'the game');
+      await game.page.keyboard.press('Tab');
+      expect(!await onGame(), 'Tab leaves the focus on the game');
+    } finally {
+      await game.close();
+    }
+  });
+
+// Lighthouse's phone and a desktop window.
+const LOADING_SCREENS = [
+  { name: 'phone', width: 412, height: 823, ratio: 1.75, touch: true },
+  { name: 'desktop', width: 1000, height: 700, ratio: 1, touch: false },
+];
+
+// The page's script comes late, as on a slow network, so that the browser paints before it runs.
+check('nothing_moves_while_the_game_loads', async ({ session, skipPart }) => {
+  const server = await kit.serve(path.resolve(args.site), { delays: { 'page.js': 2000 } });
+  // The pages come from a server of their own: their requests are not elsewhere.
+  const journal = { problems: [], requests: [] };
+  const faults = [];
+  try {
+    await eachPart(LOADING_SCREENS, (screen) => screen.name, skipPart, async (screen) => {
+      const game = await GamePage.open(session, server.origin, journal, screen);
+      try {
+        const observed = await game.page.evaluate(() => PerformanceObserver.supportedEntryTypes.includes('layout-shift'));
+        if (!observed) throw new kit.Unsupported('this engine does not report layout shifts');
+        await game.page.waitForFunction(() => document.getElementById('loading').hidden, { polling: 20, timeout: 20000 });
+        await game.waitForStillness();
+        // The buffered entries go back to the page's first paint.
+        const shifts = await game.page.evaluate(() => new Promise((resolve) => {
+          const entries = [];
+          const observer = new PerformanceObserver((list) => entries.push(...list.getEntries()));
+          observer.observe({ type: 'layout-shift', buffered: true });
+          setTimeout(() => {
+            observer.disconnect();
+            resolve(entries.filter((entry) => !entry.hadRecentInput).map((entry) => ({
+              value: entry.value,
+              moved: entry.sources.map((source) => source.node && source.node.id ? `#${source.node.id}`
+                : source.node ? source.node.nodeName.toLowerCase() : '?'),
+            })));
+          }, 200);
+        }));
+        const total = shifts.reduce((sum, shift) => sum + shift.value, 0);
+        if (total >= 0.01) {
+          faults.push(`${screen.name}: layout shift ${total.toFixed(4)} while loading (` +
+            shifts.map((shift) => `${shift.value.toFixed(4)} moving ${shift.moved.join(' ')}`).join('; ') + ')');
+        }
+      } finally {
+        await game.close();
+      }
+    });
+  } finally {
+    await server.close();
+  }
+  expect(faults.length === 0, faults.join('; '));
+  expect(journal.problems.length === 0, journal.problems.join('; '));
+});
+
+// The name assistive technology gives an element: from the elements that label it, its own
+// label, the labels for it, or its title, in that order.
+async function accessibleName(page, selector) {
+  return page.evaluate((wanted) => {
+    const element = document.querySelector(wanted);
+    if (!element) return null;
+    const text = (node) => (node ? node.textContent.replace(/\s+/g, ' ').trim() : '');
+    const labelledBy = (element.getAttribute('aria-labelledby') || '').split(/\s+/).filter(Boolean);
+    if (labelledBy.length) {
+      const name = labelledBy.map((id) => text(document.getElementById(id))).join(' ').trim();
+      if (name) return name;
+    }
+    const label = (element.getAttribute('aria-label') || '').trim();
+    if (label) return label;
+    const labels = element.labels ? [...element.labels].map(text).join(' ').trim() : '';
+    if (labels) return labels;
+    return (element.getAttribute('title') || '').trim();
+  }, selector);
+}
+
+check('the_game_and_its_loading_have_names', async ({ session, origin, journal }) => {
+  const game = await GamePage.open(session, origin, journal);
+  try {
+    const canvas = await accessibleName(game.page, '#canvas');
+    const progress = await accessibleName(game.page, '#loading-progress');
+    const faults = [];
+    if (!canvas || !/Kelmoran/.test(canvas) || canvas.trim() === 'Kelmoran') {
+      faults.push(`the canvas is named "${canvas}", not the game's name and what it shows`);
+    }
+    if (!progress) faults.push('the loading progress has no name');
+    expect(faults.length === 0, faults.join('; '));
+  } finally {
+    await game.close();
+  }
 });
 
 check('no_console_errors_and_nothing_from_elsewhere', async ({ journal, origin }) => {
@@ -941,27 +1120,42 @@ async function main() {
   const first = replay(['tick', 'save start.bmp']);
   const start = first.frames.get('start');
   const server = await kit.serve(path.resolve(args.site));
-  const browser = await kit.launchChromium(puppeteer, VIEWPORT);
+  const session = await engine.start(VIEWPORT);
   const journal = { problems: [], requests: [] };
   let passed = 0;
   let failed = 0;
+  let skipped = 0;
+  let partsSkipped = 0;
+  console.log(`in ${engine.name}`);
   try {
     const only = process.env.KELMORAN_WEB_CHECKS ? process.env.KELMORAN_WEB_CHECKS.split(',') : null;
     for (const { name, body } of checks.filter((c) => !only || only.includes(c.name))) {
+      // Parts of a check its driver cannot make: the rest of the check still counts.
+      const parts = [];
+      const skipPart = (part, reason) => parts.push([part, reason]);
       try {
-        await body({ browser, origin: server.origin, journal, start });
+        await body({ session, origin: server.origin, journal, start, skipPart });
         console.log(`ok      ${name}`);
         ++passed;
+        for (const [part, reason] of parts) console.log(`skipped ${name} (${part}): ${reason}`);
+        partsSkipped += parts.length;
       } catch (error) {
-        console.log(`FAILED  ${name}: ${error instanceof Failure ? error.message : error.stack}`);
-        ++failed;
+        if (error instanceof kit.Unsupported) {
+          console.log(`skipped ${name}: ${error.message}`);
+          ++skipped;
+        } else {
+          console.log(`FAILED  ${name}: ${error instanceof Failure ? error.message : error.stack}`);
+          ++failed;
+        }
       }
     }
   } finally {
-    await browser.close();
+    await session.close();
     await server.close();
   }
-  console.log(`${passed} passed, ${failed} failed`);
+  // A check skipped where the driver cannot make it passes the suite; one that fails fails it.
+  console.log(`${passed} passed, ${failed} failed, ${skipped} skipped in ${engine.name}` +
+              (partsSkipped ? ` (and ${partsSkipped} parts of passed checks skipped)` : ''));
   process.exitCode = failed === 0 ? 0 : 1;
 }
 

@@ -1,8 +1,9 @@
 # The browser build: SDL and the game compiled to WebAssembly with Emscripten, served as a small
-# static site, tested by ctest under node and in headless Chromium. Sourced by tools/dev.sh;
+# static site, tested by ctest under node and in three browser engines (Chromium, Firefox ESR,
+# WebKitGTK's MiniBrowser under Xvfb). Sourced by tools/dev.sh;
 # needs install_packages, sdl_source_dir, run_step and run_suite.
 
-WEB_PACKAGES=(emscripten chromium cmake python3)
+WEB_PACKAGES=(emscripten chromium firefox-esr webkit2gtk-driver libwebkit2gtk-4.1-0 xvfb xdotool cmake python3)
 WEB_BUILD=build-web
 WEB_PORT="${KELMORAN_WEB_PORT:-8000}"
 # Debian's emcc runs on whatever node is first on the PATH and needs Debian's node modules.
@@ -77,8 +78,8 @@ web_command() {
   [ "${1:-}" = --no-serve ] || web_serve
 }
 
-# puppeteer-core, pinned by tests/web/package-lock.json, installed beside the build; it drives
-# Debian's chromium and never downloads a browser.
+# puppeteer-core and selenium-webdriver, pinned by tests/web/package-lock.json, installed beside
+# the build; they drive Debian's browsers and never download one.
 web_node_modules() {
   local dir="$WEB_BUILD/web-test"
   mkdir -p "$dir"
