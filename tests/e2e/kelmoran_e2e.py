@@ -11,6 +11,7 @@ the `screenshot` check writes its picture. --list prints the checks that run und
 import argparse
 import os
 import shutil
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -945,14 +946,64 @@ def check_uncover_shows_right_picture(session, replay):
         shows_replay_frame(session, replay, (WIDTH, HEIGHT), f"uncovered after {label}")
 
 
+# From the window being viewable again after a restore to it showing the right picture; the
+# median of a few restores, so that one late turn of a loaded machine does not decide it.
+RESTORE_LATENCY = 0.110
+RESTORES = 3
+
+
+def restored_picture_latency(session, expected, size):
+    """Seconds from the window being viewable again after a restore to its showing expected."""
+    width, height = size
+    activate = subprocess.Popen(["xdotool", "windowactivate", str(session.window)],
+                                env=session.env(), stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL)
+    try:
+        deadline = time.monotonic() + 10
+        while not session.display.viewable(session.window):
+            if time.monotonic() > deadline:
+                raise CheckFailed("restored: the window is not viewable again after 10 s")
+            time.sleep(0.001)
+        viewable_at = time.monotonic()
+        live = None
+        while time.monotonic() - viewable_at <= REPAINT_TIMEOUT:
+            try:
+                live = session.display.window_image(session.window, width, height)
+            except x11.XError:
+                live = None  # not yet wholly on screen, as the window manager places it
+            # Taken after the picture was read, so a slow read lengthens, never hides, a delay.
+            if live == expected:
+                return time.monotonic() - viewable_at
+            time.sleep(0.002)
+    finally:
+        activate.wait(10)
+    if live is None:
+        raise CheckFailed(f"restored: the window cannot be read {REPAINT_TIMEOUT:g} s after "
+                          "it is viewable again")
+    live.save_png(os.path.join(session.artifacts, "restored-live.png"))
+    wrong = differences(live, expected, Box(0, 0, width - 1, height - 1))
+    raise CheckFailed(f"restored: {REPAINT_TIMEOUT:g} s after the window is viewable again it "
+                      f"does not show the replay's frame: {describe(wrong, live, expected)}")
+
+
 def check_minimize_restore_shows_right_picture(session, replay):
     require_replay(replay)
     size = client_size(session)
-    for _ in range(2):
+    shows_replay_frame(session, replay, size, "before minimising")
+    expected = replay_frame(replay, f"resize {size[0]} {size[1]}\ntick\n", session.artifacts,
+                            "replay-restored")
+    latencies = []
+    for _ in range(RESTORES):
         session.xdotool("windowminimize", "--sync", str(session.window))
         time.sleep(0.3)
-        session.xdotool("windowactivate", "--sync", str(session.window))
-        shows_replay_frame(session, replay, size, "restored")
+        if session.display.viewable(session.window):
+            raise CheckFailed("minimised: the window is still viewable")
+        latencies.append(restored_picture_latency(session, expected, size))
+    shown = ", ".join(f"{latency * 1000:.0f}" for latency in latencies)
+    print(f"restored: the right picture {shown} ms after the window was viewable again")
+    if statistics.median(latencies) > RESTORE_LATENCY:
+        raise CheckFailed(f"restored: the right picture shows {shown} ms after the window is "
+                          f"viewable again, a median over {RESTORE_LATENCY * 1000:.0f} ms")
 
 
 NATIVE, WINE = "native", "wine"

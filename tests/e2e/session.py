@@ -99,13 +99,37 @@ def _end(process, grace=5.0):
             process.wait()
 
 
+def _openbox_config():
+    """The configuration openbox would read by itself, from the system's directories."""
+    for directory in os.environ.get("XDG_CONFIG_DIRS", "/etc/xdg").split(":"):
+        path = os.path.join(directory, "openbox", "rc.xml")
+        if os.path.exists(path):
+            with open(path) as file:
+                return file.read()
+    raise CheckFailed("openbox's rc.xml is not installed")
+
+
+# openbox grows a restored window out of its icon for a while after mapping it, and its pixels
+# show only at the end: without that, a window viewable again is on screen at once, and a check
+# of its picture times the game and not the window manager's animation.
+def _without_iconify_animation(config):
+    if "<animateIconify>yes</animateIconify>" not in config:
+        raise CheckFailed("openbox's rc.xml does not set animateIconify")
+    return config.replace("<animateIconify>yes</animateIconify>",
+                          "<animateIconify>no</animateIconify>")
+
+
 class WindowManager:
     """openbox on the test's server: frames, focus and minimising as on a desktop."""
 
     def __init__(self, display, env, log_path):
         require_tools("openbox")
         self._log = open(log_path, "wb")
-        self.process = subprocess.Popen(["openbox", "--sm-disable"], env=env,
+        config = os.path.join(os.path.dirname(log_path), "openbox-rc.xml")
+        with open(config, "w") as file:
+            file.write(_without_iconify_animation(_openbox_config()))
+        self.process = subprocess.Popen(["openbox", "--sm-disable", "--config-file", config],
+                                        env=env,
                                         stdin=subprocess.DEVNULL, stdout=self._log,
                                         stderr=self._log)
         wait_until(lambda: self._managing(display), "the window manager to start", START_TIMEOUT)

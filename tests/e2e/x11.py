@@ -19,6 +19,7 @@ _GrabModeAsync = 1
 _GrabSuccess = 0
 _CurrentTime = 0
 _AnyPropertyType = 0
+_IsViewable = 2
 
 
 class _XImage(ctypes.Structure):
@@ -48,6 +49,19 @@ class _XConfigureEvent(ctypes.Structure):
                 ("override_redirect", ctypes.c_int)]
 
 
+class _XWindowAttributes(ctypes.Structure):
+    _fields_ = [("x", ctypes.c_int), ("y", ctypes.c_int), ("width", ctypes.c_int),
+                ("height", ctypes.c_int), ("border_width", ctypes.c_int), ("depth", ctypes.c_int),
+                ("visual", ctypes.c_void_p), ("root", ctypes.c_ulong), ("class_", ctypes.c_int),
+                ("bit_gravity", ctypes.c_int), ("win_gravity", ctypes.c_int),
+                ("backing_store", ctypes.c_int), ("backing_planes", ctypes.c_ulong),
+                ("backing_pixel", ctypes.c_ulong), ("save_under", ctypes.c_int),
+                ("colormap", ctypes.c_ulong), ("map_installed", ctypes.c_int),
+                ("map_state", ctypes.c_int), ("all_event_masks", ctypes.c_long),
+                ("your_event_mask", ctypes.c_long), ("do_not_propagate_mask", ctypes.c_long),
+                ("override_redirect", ctypes.c_int), ("screen", ctypes.c_void_p)]
+
+
 class _XEvent(ctypes.Union):
     _fields_ = [("xclient", _XClientMessageEvent), ("xconfigure", _XConfigureEvent),
                 ("pad", ctypes.c_long * 24)]
@@ -61,6 +75,8 @@ _lib.XCloseDisplay.argtypes = [ctypes.c_void_p]
 _lib.XGetImage.restype = ctypes.POINTER(_XImage)
 _lib.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
                            ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+_lib.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong,
+                                      ctypes.POINTER(_XWindowAttributes)]
 _lib.XDestroyImage.argtypes = [ctypes.POINTER(_XImage)]
 _lib.XInternAtom.restype = ctypes.c_ulong
 _lib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
@@ -123,6 +139,13 @@ class Display:
             return _to_frame(image.contents)
         finally:
             _lib.XDestroyImage(image)
+
+    def viewable(self, window):
+        """Whether the window and all its ancestors are mapped, so that its pixels can show."""
+        attributes = _XWindowAttributes()
+        _lib.XGetWindowAttributes(self._dpy, window, ctypes.byref(attributes))
+        self._raise_pending(f"cannot read the attributes of window 0x{window:x}")
+        return attributes.map_state == _IsViewable
 
     def send_delete_window(self, window):
         """What a window manager sends when the user closes a window."""
