@@ -146,7 +146,9 @@ TEST_F(MainWindowTest, TheFrameLeftShowingAtRestIsTheOneAFurtherTickDraws) {
     const std::vector<std::uint32_t> atRest = frame();
     Tick();
     const std::vector<std::uint32_t> next = frame();
-    EXPECT_EQ(std::ranges::mismatch(atRest, next).in1 - atRest.begin(),
+    // Emscripten's C++ library has no std::ranges::mismatch.
+    EXPECT_EQ(std::mismatch(atRest.begin(), atRest.end(), next.begin(), next.end()).first -
+                  atRest.begin(),
               static_cast<std::ptrdiff_t>(atRest.size()))
         << "the first pixel that differs, counted row by row";
     EXPECT_TRUE(Form().DrawTimer.AsleepUntilEvent);
