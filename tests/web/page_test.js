@@ -999,7 +999,9 @@ check('the_keyboard_leaves_the_game_works_the_fullscreen_control_and_comes_back'
         .catch(() => { throw new Failure('Space on the fullscreen control does not leave fullscreen'); });
       if (!await onGame()) await tabTo(game.page, '#canvas', 'the game');
 
-      // With the focus back, the arrows walk the hero as before it left.
+      // With the focus back, the arrows walk the hero as before it left. WebKit resizes the
+      // canvas late after fullscreen, and the picture it wiped is shown again: that comes first.
+      await game.waitForStillness();
       const steps = 5;
       const run = replay(['tick', 'keydown 39', ...ticksSaved('walk', steps)]);
       const before = await game.frameCount();
