@@ -4,8 +4,8 @@
 # figure beside its floor in the same run: the CPU of the game and the X server together against
 # a window that only presents ten frames a second, start-up and memory against a bare SDL window.
 # The tick's own cost is a CPU time median of 15 interleaved repetitions.
-# BUILD_DIR picks the build (default build/); IDLE_SECONDS, CPU_ROUNDS and RUNS shorten or
-# lengthen it. Where they are built, the Windows build's idle CPU under Wine (WINDOWS_BUILD_DIR,
+# BUILD_DIR picks the build (default build/); IDLE_SECONDS, CPU_ROUNDS, MEMORY_ROUNDS and RUNS
+# shorten or lengthen it. Where they are built, the Windows build's idle CPU under Wine (WINDOWS_BUILD_DIR,
 # default build-windows/) and the browser build's tick under node (WEB_BUILD_DIR, default
 # build-web/) are measured too.
 set -euo pipefail
@@ -16,6 +16,7 @@ WEB_BUILD_DIR=${WEB_BUILD_DIR:-build-web}
 IDLE_SECONDS=${IDLE_SECONDS:-10}
 RUNS=${RUNS:-10}
 CPU_ROUNDS=${CPU_ROUNDS:-3}
+MEMORY_ROUNDS=${MEMORY_ROUNDS:-5}
 work=$(mktemp -d)
 xvfb_pid=""
 game_pid=""
@@ -71,9 +72,13 @@ peak_kib() {
   awk '/VmHWM/ {print $2}' "/proc/$pid/status"
   kill "$pid"; wait "$pid" 2>/dev/null || true
 }
-echo "peak memory..." >&2
-peak_kib "$BUILD_DIR/kelmoran" >"$work/rss_game"
-peak_kib "$BUILD_DIR/bare_window" >"$work/rss_bare"
+echo "peak memory ($MEMORY_ROUNDS rounds)..." >&2
+# One start varies by a few hundred KiB (which library pages happen to be touched), as much as
+# the goal's margin: the medians of interleaved starts hold still.
+for _ in $(seq "$MEMORY_ROUNDS"); do
+  peak_kib "$BUILD_DIR/kelmoran" >>"$work/rss_game"
+  peak_kib "$BUILD_DIR/bare_window" >>"$work/rss_bare"
+done
 
 # On-CPU time of every thread of the given processes, in nanoseconds; 0 for one that is gone.
 on_cpu_ns() {
@@ -190,8 +195,9 @@ row("start to first frame (Xvfb, median)", game, bare, 1.5, "ms")
 tick = statistics.median(read("first_tick"))
 rows.append(("start to first drawn tick (info)", f"{tick:.2f} ms", f"{bare:.2f} ms",
              f"{tick / bare:.2f}x", "-", "info"))
-game_rss, bare_rss = read("rss_game")[0] / 1024, read("rss_bare")[0] / 1024
-row("peak resident memory", game_rss, bare_rss, 1.3, "MiB")
+game_rss = statistics.median(read("rss_game")) / 1024
+bare_rss = statistics.median(read("rss_bare")) / 1024
+row("peak resident memory (median)", game_rss, bare_rss, 1.3, "MiB")
 try:
     wine = statistics.median(read("wine_idle"))
     floor = statistics.median(read("floor_idle"))

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -52,14 +53,17 @@ TEST(DrawingModelTest, EveryReadSeesWhatThePlainModelDraws) {
   platform::TDXDraw draw(form);
   platform::TDXImageList list(draw);
   // Tiles as the ground has them, smaller ones whose rows fall across theirs, and keyed ones.
-  platform::TPictureCollectionItem& tiles = list.Add("Tiles", BmpBytes(96, 64, CodedPixel));
+  const std::vector<std::byte> tilesBmp = BmpBytes(96, 64, CodedPixel);
+  const std::vector<std::byte> smallBmp = BmpBytes(72, 40, CodedPixel);
+  const std::vector<std::byte> keyedBmp = BmpBytes(64, 32, KeyedPixel);
+  platform::TPictureCollectionItem& tiles = list.Add("Tiles", tilesBmp);
   tiles.PatternWidth = tiles.PatternHeight = 32;
   tiles.Transparent = false;
-  platform::TPictureCollectionItem& small = list.Add("Small", BmpBytes(72, 40, CodedPixel));
+  platform::TPictureCollectionItem& small = list.Add("Small", smallBmp);
   small.PatternWidth = 24;
   small.PatternHeight = 20;
   small.Transparent = false;
-  platform::TPictureCollectionItem& keyed = list.Add("Keyed", BmpBytes(64, 32, KeyedPixel));
+  platform::TPictureCollectionItem& keyed = list.Add("Keyed", keyedBmp);
   keyed.PatternWidth = keyed.PatternHeight = 32;
   draw.Initialize();
   platform::TDirectDrawSurface& surface = draw.Surface();

@@ -1,8 +1,10 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -51,6 +53,21 @@ TEST(PictureCuttingTest, PatternsAreNumberedRowByRowAndEdgeStripsBelongToNone) {
   }
 }
 
+TEST(PictureReadingTest, BytesThatAreNoBmpAreRefusedByName) {
+  std::vector<std::byte> cut = BmpBytes(8, 8, Coded);
+  cut.resize(cut.size() / 2);
+  const std::vector<std::byte> none;
+  for (const std::vector<std::byte>* bytes : std::initializer_list<const std::vector<std::byte>*>{&cut, &none}) {
+    try {
+      TPictureCollectionItem item("Heroi", *bytes);
+      FAIL() << "no error for " << bytes->size() << " bytes";
+    } catch (const platform::EPlatformError& error) {
+      EXPECT_EQ(std::string(error.what()).rfind("Image 'Heroi' cannot be read: ", 0), 0u)
+          << error.what();
+    }
+  }
+}
+
 // A window of its own whose back surface the pictures are drawn on.
 class PictureDrawingTest : public testing::Test {
  protected:
@@ -60,14 +77,9 @@ class PictureDrawingTest : public testing::Test {
 
   void SetUp() override {
     form.ResizeClient(SurfaceWidth, SurfaceHeight);
-    // 2 x 2 patterns of 8 x 8; pixels with x % 4 == 1 are black.
-    TPictureCollectionItem& keyed = list.Add("Keyed", BmpBytes(16, 16, [](int x, int y) {
-      return x % 4 == 1 ? 0u : Coded(x, y);
-    }));
+    TPictureCollectionItem& keyed = list.Add("Keyed", striped);
     keyed.PatternWidth = keyed.PatternHeight = 8;
-    TPictureCollectionItem& opaque = list.Add("Opaque", BmpBytes(16, 16, [](int x, int y) {
-      return x % 4 == 1 ? 0u : Coded(x, y);
-    }));
+    TPictureCollectionItem& opaque = list.Add("Opaque", striped);
     opaque.PatternWidth = opaque.PatternHeight = 8;
     opaque.Transparent = false;
     draw.Initialize();
@@ -77,6 +89,9 @@ class PictureDrawingTest : public testing::Test {
   std::uint32_t At(int x, int y) { return draw.Surface().Pixel(x, y); }
   TPictureCollectionItem& Item(const char* name) { return list.Find(name); }
 
+  // 2 x 2 patterns of 8 x 8; pixels with x % 4 == 1 are black.
+  const std::vector<std::byte> striped =
+      BmpBytes(16, 16, [](int x, int y) { return x % 4 == 1 ? 0u : Coded(x, y); });
   platform::TForm form{HeadlessApplication()};
   platform::TDXDraw draw{form};
   platform::TDXImageList list{draw};
@@ -147,7 +162,8 @@ TEST_F(PictureDrawingTest, PatternsThePictureDoesNotHaveDrawNothing) {
 }
 
 TEST_F(PictureDrawingTest, NothingIsDrawnBeforeThePictureIsSetUp) {
-  TPictureCollectionItem& late = list.Add("Late", BmpBytes(8, 8, Coded));
+  const std::vector<std::byte> lateBmp = BmpBytes(8, 8, Coded);
+  TPictureCollectionItem& late = list.Add("Late", lateBmp);
   late.Draw(draw.Surface(), 0, 0, 0);
   EXPECT_EQ(At(0, 0), Backdrop);
   draw.Initialize();

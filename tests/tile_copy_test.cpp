@@ -2,7 +2,9 @@
 // clipped to the surface, and nothing around it changes.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "platform/dx_draw.h"
 #include "platform/dx_image_list.h"
@@ -23,7 +25,8 @@ TEST(TileCopyTest, OpaquePatternsAreCopiedPixelForPixelAndClippedToTheSurface) {
   platform::TDXDraw draw(form);
   platform::TDXImageList list(draw);
   // 3 x 2 patterns of 32 x 32.
-  platform::TPictureCollectionItem& ground = list.Add("Ground", BmpBytes(96, 64, CodedPixel));
+  const std::vector<std::byte> groundBmp = BmpBytes(96, 64, CodedPixel);
+  platform::TPictureCollectionItem& ground = list.Add("Ground", groundBmp);
   ground.PatternWidth = ground.PatternHeight = 32;
   ground.Transparent = false;
   draw.Initialize();

@@ -9,22 +9,21 @@
 namespace platform {
 
 TPictureCollectionItem::TPictureCollectionItem(std::string name, std::span<const std::byte> bmp)
-    : Name(std::move(name)) {
-  SDL_RWops* bytes = SDL_RWFromConstMem(bmp.data(), static_cast<int>(bmp.size()));
-  picture_ = bytes ? SDL_LoadBMP_RW(bytes, 1) : nullptr;
-  if (!picture_) {
-    throw EPlatformError("Image '" + Name + "' cannot be read: " + SDL_GetError());
-  }
+    : Name(std::move(name)), bmp_(bmp) {
+  SDL_Surface* picture = Decode();
+  width_ = picture->w;
+  height_ = picture->h;
+  SDL_FreeSurface(picture);
 }
 
-TPictureCollectionItem::~TPictureCollectionItem() {
-  SDL_FreeSurface(converted_);
-  SDL_FreeSurface(picture_);
+TPictureCollectionItem::~TPictureCollectionItem() { SDL_FreeSurface(converted_); }
+
+SDL_Surface* TPictureCollectionItem::Decode() const {
+  SDL_RWops* bytes = SDL_RWFromConstMem(bmp_.data(), static_cast<int>(bmp_.size()));
+  SDL_Surface* picture = bytes ? SDL_LoadBMP_RW(bytes, 1) : nullptr;
+  if (!picture) throw EPlatformError("Image '" + Name + "' cannot be read: " + SDL_GetError());
+  return picture;
 }
-
-int TPictureCollectionItem::Width() const { return picture_->w; }
-
-int TPictureCollectionItem::Height() const { return picture_->h; }
 
 int TPictureCollectionItem::PatternCount() const {
   const int width = EffectivePatternWidth(), height = EffectivePatternHeight();
@@ -42,7 +41,9 @@ TRect TPictureCollectionItem::PatternRect(int pattern) const {
 void TPictureCollectionItem::SetUp(const TDirectDrawSurface& surface) {
   const SDL_Surface* target = surface.Picture();
   if (!target) return;
-  SDL_Surface* converted = SDL_ConvertSurface(picture_, target->format, 0);
+  SDL_Surface* picture = Decode();
+  SDL_Surface* converted = SDL_ConvertSurface(picture, target->format, 0);
+  SDL_FreeSurface(picture);
   if (!converted) throw EPlatformError("Image '" + Name + "' cannot be set up: " + SDL_GetError());
   if (Transparent) {
     SDL_SetColorKey(converted, SDL_TRUE,

@@ -24,7 +24,9 @@ struct TRect {
 // A picture cut into equal patterns, numbered row by row from the top-left.
 class TPictureCollectionItem {
  public:
-  // A BMP file's bytes, decoded now and set up for drawing later.
+  // A BMP file's bytes, checked now and decoded again at every set-up, so they must outlive
+  // the item: the game's pictures are built into the executable. Keeping the decoded picture
+  // too would hold every picture twice.
   TPictureCollectionItem(std::string name, std::span<const std::byte> bmp);
   ~TPictureCollectionItem();
   TPictureCollectionItem(const TPictureCollectionItem&) = delete;
@@ -36,8 +38,8 @@ class TPictureCollectionItem {
   bool Transparent = true;
   TColor TransparentColor = clBlack;
 
-  int Width() const;   // of the whole picture
-  int Height() const;
+  int Width() const { return width_; }  // of the whole picture
+  int Height() const { return height_; }
   int PatternCount() const;
   TRect PatternRect(int pattern) const;
   // The pattern size; a size of 0 or less is the whole picture's.
@@ -50,7 +52,11 @@ class TPictureCollectionItem {
   void Draw(TDirectDrawSurface& dest, int x, int y, int pattern) const;
 
  private:
-  SDL_Surface* picture_ = nullptr;
+  SDL_Surface* Decode() const;
+
+  std::span<const std::byte> bmp_;
+  int width_ = 0;
+  int height_ = 0;
   SDL_Surface* converted_ = nullptr;
 };
 
