@@ -55,6 +55,29 @@ auto OnX11(SDL_Window* window) -> decltype(SDL_SysWMinfo::info.x11) {
   return info.info.x11;
 }
 
+// Reads what the server sent into Xlib's queue, and tells whether all that waits there is input,
+// which SDL is to take in only as the game ticks.
+bool OnlyInputQueued(Display* display) {
+  using Predicate = Bool (*)(Display*, XEvent*, XPointer);
+  using CheckIfEvent = Bool (*)(Display*, XEvent*, Predicate, XPointer);
+  static const auto checkIfEvent = reinterpret_cast<CheckIfEvent>(XlibFunction("XCheckIfEvent"));
+  if (!checkIfEvent) return false;
+  bool onlyInput = true;
+  XEvent unused;
+  // The test takes no event out of the queue: it only looks at each.
+  checkIfEvent(display, &unused, [](Display*, XEvent* event, XPointer onlyInput) -> Bool {
+    switch (event->type) {
+      case KeyPress: case KeyRelease: case ButtonPress: case ButtonRelease: case MotionNotify:
+      case PropertyNotify:  // SDL marks every key press on the window
+        break;
+      default:
+        *reinterpret_cast<bool*>(onlyInput) = false;
+    }
+    return False;
+  }, reinterpret_cast<XPointer>(&onlyInput));
+  return onlyInput;
+}
+
 // The X event SDL passes on, or null for any other event.
 const XEvent* X11Event(const SDL_Event& event) {
   if (event.type != SDL_SYSWMEVENT || !event.syswm.msg ||
@@ -111,8 +134,9 @@ class X11Desktop final : public Target {
     return display ? DefaultDepth(display, DefaultScreen(display)) : 0;
   }
 
-  // A timeout is a timer's: input waits for it, as the game acts on input only as it ticks; a
-  // held key's auto-repeat would otherwise wake the program and the X server several times a tick.
+  // A timeout is a timer's: input waits for it in Xlib's queue, as the game acts on input only as
+  // it ticks; handing each of a held key's auto-repeats to SDL at once costs a translation, and a
+  // property change of SDL's that wakes the program a second time, several times a tick.
   // The window's own events end the wait at once: an exposed or restored window shows its
   // picture again without waiting for the tick.
   // SDL's own wait posts a wake-up message to the window for every event it takes in; if the
@@ -136,9 +160,9 @@ class X11Desktop final : public Target {
     }
     const Uint64 due = SDL_GetTicks64() + static_cast<Uint64>(timeout);
     for (Uint64 now = SDL_GetTicks64(); now < due; now = SDL_GetTicks64()) {
-      if (poll(&readable, 1, static_cast<int>(due - now)) <= 0) return;
-      SDL_PumpEvents();
-      if (SDL_HasEvent(SDL_WINDOWEVENT) || SDL_HasEvent(SDL_QUIT)) return;
+      if (poll(&readable, 1, static_cast<int>(due - now)) <= 0 || !OnlyInputQueued(display)) {
+        return;
+      }
     }
   }
 
