@@ -236,16 +236,8 @@ bool TForm::KeysFor(std::uint32_t windowId) const {
 bool TForm::HandleWindowEvent(const SDL_Event& event) {
   switch (event.window.event) {
     case SDL_WINDOWEVENT_SHOWN:
-    case SDL_WINDOWEVENT_FOCUS_GAINED:
-    case SDL_WINDOWEVENT_FOCUS_LOST:
-    case SDL_WINDOWEVENT_RESTORED:
-    case SDL_WINDOWEVENT_MAXIMIZED:
-      if (draw_ && ThisTarget().FrameShowsWithPicture(window_)) draw_->Repaint();
-      break;
-    default:
-      break;
-  }
-  switch (event.window.event) {
+      RepaintWithFrame();
+      return false;
     case SDL_WINDOWEVENT_SIZE_CHANGED: {
       int clientWidth = event.window.data1, clientHeight = event.window.data2;
       // The window is asked for the size it may have, so that its own surface agrees.
@@ -260,9 +252,11 @@ bool TForm::HandleWindowEvent(const SDL_Event& event) {
       return true;
     }
     case SDL_WINDOWEVENT_FOCUS_GAINED:
+      RepaintWithFrame();
       FocusGained();
       return true;
     case SDL_WINDOWEVENT_FOCUS_LOST:
+      RepaintWithFrame();
       FocusLost();
       return true;
     case SDL_WINDOWEVENT_MINIMIZED:
@@ -282,6 +276,10 @@ bool TForm::HandleWindowEvent(const SDL_Event& event) {
     default:
       return false;
   }
+}
+
+void TForm::RepaintWithFrame() {
+  if (draw_ && ThisTarget().FrameShowsWithPicture(window_)) draw_->Repaint();
 }
 
 bool TForm::HandleMouseEvent(const SDL_Event& event) {

@@ -72,6 +72,8 @@ class TForm : public TObject {
   void Adopt(TDXDraw* draw);
   void Release(TDXDraw* draw);
   bool HandleWindowEvent(const SDL_Event& event);
+  // Where the frame shows only along with a picture, its change shows the picture again.
+  void RepaintWithFrame();
   // Whether keys SDL gives for the window of that id are this window's.
   bool KeysFor(std::uint32_t windowId) const;
   // The keyboard went elsewhere, its key-ups too: every held key is let go.
