@@ -7,7 +7,7 @@ import sys
 
 from frame import Frame
 
-_lib = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+xlib = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
 
 _ZPixmap = 2
 _ALL_PLANES = ctypes.c_ulong(-1).value
@@ -67,35 +67,35 @@ class _XEvent(ctypes.Union):
                 ("pad", ctypes.c_long * 24)]
 
 
-_ERROR_HANDLER = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
+ERROR_HANDLER = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
 
-_lib.XOpenDisplay.restype = ctypes.c_void_p
-_lib.XOpenDisplay.argtypes = [ctypes.c_char_p]
-_lib.XCloseDisplay.argtypes = [ctypes.c_void_p]
-_lib.XGetImage.restype = ctypes.POINTER(_XImage)
-_lib.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+xlib.XOpenDisplay.restype = ctypes.c_void_p
+xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+xlib.XGetImage.restype = ctypes.POINTER(_XImage)
+xlib.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
                            ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
-_lib.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong,
+xlib.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong,
                                       ctypes.POINTER(_XWindowAttributes)]
-_lib.XDestroyImage.argtypes = [ctypes.POINTER(_XImage)]
-_lib.XInternAtom.restype = ctypes.c_ulong
-_lib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-_lib.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+xlib.XDestroyImage.argtypes = [ctypes.POINTER(_XImage)]
+xlib.XInternAtom.restype = ctypes.c_ulong
+xlib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+xlib.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
                             ctypes.POINTER(_XEvent)]
-_lib.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
-_lib.XDefaultRootWindow.restype = ctypes.c_ulong
-_lib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
-_lib.XGrabKeyboard.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+xlib.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+xlib.XDefaultRootWindow.restype = ctypes.c_ulong
+xlib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+xlib.XGrabKeyboard.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
                                ctypes.c_int, ctypes.c_ulong]
-_lib.XUngrabKeyboard.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
-_lib.XGetWindowProperty.argtypes = [
+xlib.XUngrabKeyboard.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+xlib.XGetWindowProperty.argtypes = [
     ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_long, ctypes.c_long, ctypes.c_int,
     ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_int),
     ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_ulong),
     ctypes.POINTER(ctypes.c_void_p)]
-_lib.XFree.argtypes = [ctypes.c_void_p]
-_lib.XSetErrorHandler.argtypes = [_ERROR_HANDLER]
-_lib.XSetErrorHandler.restype = ctypes.c_void_p
+xlib.XFree.argtypes = [ctypes.c_void_p]
+xlib.XSetErrorHandler.argtypes = [ERROR_HANDLER]
+xlib.XSetErrorHandler.restype = ctypes.c_void_p
 
 
 class XError(RuntimeError):
@@ -108,9 +108,9 @@ class Display:
 
     def __init__(self, name):
         self._errors = []
-        self._handler = _ERROR_HANDLER(self._on_error)  # kept alive while installed
-        _lib.XSetErrorHandler(self._handler)
-        self._dpy = _lib.XOpenDisplay(name.encode())
+        self._handler = ERROR_HANDLER(self._on_error)  # kept alive while installed
+        xlib.XSetErrorHandler(self._handler)
+        self._dpy = xlib.XOpenDisplay(name.encode())
         if not self._dpy:
             raise XError(f"cannot open display {name}")
 
@@ -119,31 +119,31 @@ class Display:
         return 0
 
     def _raise_pending(self, what):
-        _lib.XSync(self._dpy, 0)
+        xlib.XSync(self._dpy, 0)
         if self._errors:
             self._errors.clear()
             raise XError(what)
 
     def close(self):
         if self._dpy:
-            _lib.XCloseDisplay(self._dpy)
+            xlib.XCloseDisplay(self._dpy)
             self._dpy = None
 
     def window_image(self, window, width, height):
         """The window's pixels as a Frame of (red, green, blue) bytes."""
-        image = _lib.XGetImage(self._dpy, window, 0, 0, width, height, _ALL_PLANES, _ZPixmap)
+        image = xlib.XGetImage(self._dpy, window, 0, 0, width, height, _ALL_PLANES, _ZPixmap)
         self._raise_pending(f"cannot read window 0x{window:x}")
         if not image:
             raise XError(f"cannot read window 0x{window:x}")
         try:
             return _to_frame(image.contents)
         finally:
-            _lib.XDestroyImage(image)
+            xlib.XDestroyImage(image)
 
     def viewable(self, window):
         """Whether the window and all its ancestors are mapped, so that its pixels can show."""
         attributes = _XWindowAttributes()
-        _lib.XGetWindowAttributes(self._dpy, window, ctypes.byref(attributes))
+        xlib.XGetWindowAttributes(self._dpy, window, ctypes.byref(attributes))
         self._raise_pending(f"cannot read the attributes of window 0x{window:x}")
         return attributes.map_state == _IsViewable
 
@@ -152,11 +152,11 @@ class Display:
         event = _XEvent()
         event.xclient.type = _ClientMessage
         event.xclient.window = window
-        event.xclient.message_type = _lib.XInternAtom(self._dpy, b"WM_PROTOCOLS", 0)
+        event.xclient.message_type = xlib.XInternAtom(self._dpy, b"WM_PROTOCOLS", 0)
         event.xclient.format = 32
-        event.xclient.data[0] = _lib.XInternAtom(self._dpy, b"WM_DELETE_WINDOW", 0)
+        event.xclient.data[0] = xlib.XInternAtom(self._dpy, b"WM_DELETE_WINDOW", 0)
         event.xclient.data[1] = 0  # CurrentTime
-        _lib.XSendEvent(self._dpy, window, 0, _NoEventMask, ctypes.byref(event))
+        xlib.XSendEvent(self._dpy, window, 0, _NoEventMask, ctypes.byref(event))
         self._raise_pending(f"cannot send WM_DELETE_WINDOW to 0x{window:x}")
 
 
@@ -167,34 +167,34 @@ class Display:
         configure.type = _ConfigureNotify
         configure.event = configure.window = window
         configure.x, configure.y, configure.width, configure.height = x, y, width, height
-        _lib.XSendEvent(self._dpy, window, 0, _StructureNotifyMask, ctypes.byref(event))
+        xlib.XSendEvent(self._dpy, window, 0, _StructureNotifyMask, ctypes.byref(event))
         self._raise_pending(f"cannot send ConfigureNotify to 0x{window:x}")
 
     def grab_keyboard(self):
         """Takes the keyboard for this connection, as a window switcher does."""
-        status = _lib.XGrabKeyboard(self._dpy, _lib.XDefaultRootWindow(self._dpy), 0,
+        status = xlib.XGrabKeyboard(self._dpy, xlib.XDefaultRootWindow(self._dpy), 0,
                                     _GrabModeAsync, _GrabModeAsync, _CurrentTime)
         self._raise_pending("cannot grab the keyboard")
         if status != _GrabSuccess:
             raise XError(f"the keyboard grab was refused (status {status})")
 
     def ungrab_keyboard(self):
-        _lib.XUngrabKeyboard(self._dpy, _CurrentTime)
+        xlib.XUngrabKeyboard(self._dpy, _CurrentTime)
         self._raise_pending("cannot release the keyboard")
 
     def root_property_set(self, name):
         """Whether the root window carries the property, e.g. a window manager's mark."""
-        atom = _lib.XInternAtom(self._dpy, name, 1)
+        atom = xlib.XInternAtom(self._dpy, name, 1)
         if not atom:
             return False
         kind, size, count, left = ctypes.c_ulong(), ctypes.c_int(), ctypes.c_ulong(), \
             ctypes.c_ulong()
         data = ctypes.c_void_p()
-        _lib.XGetWindowProperty(self._dpy, _lib.XDefaultRootWindow(self._dpy), atom, 0, 1, 0,
+        xlib.XGetWindowProperty(self._dpy, xlib.XDefaultRootWindow(self._dpy), atom, 0, 1, 0,
                                 _AnyPropertyType, ctypes.byref(kind), ctypes.byref(size),
                                 ctypes.byref(count), ctypes.byref(left), ctypes.byref(data))
         if data:
-            _lib.XFree(data)
+            xlib.XFree(data)
         return kind.value != 0
 
 

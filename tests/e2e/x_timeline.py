@@ -6,7 +6,8 @@ import ctypes.util
 import select
 import time
 
-_x = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+from x11 import ERROR_HANDLER, xlib as _x
+
 _xtst = ctypes.CDLL(ctypes.util.find_library("Xtst") or "libXtst.so.6")
 _xdamage = ctypes.CDLL(ctypes.util.find_library("Xdamage") or "libXdamage.so.1")
 
@@ -42,29 +43,17 @@ class _XEvent(ctypes.Union):
                 ("xdamage", _XDamageNotifyEvent), ("pad", ctypes.c_long * 24)]
 
 
-_ERROR_HANDLER = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
-
-_x.XOpenDisplay.restype = ctypes.c_void_p
-_x.XOpenDisplay.argtypes = [ctypes.c_char_p]
-_x.XCloseDisplay.argtypes = [ctypes.c_void_p]
-_x.XDefaultRootWindow.restype = ctypes.c_ulong
-_x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
 _x.XCreateSimpleWindow.restype = ctypes.c_ulong
 _x.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
                                    ctypes.c_uint, ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong,
                                    ctypes.c_ulong]
 _x.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
-_x.XInternAtom.restype = ctypes.c_ulong
-_x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
 _x.XChangeProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_ulong,
                                ctypes.c_int, ctypes.c_int, ctypes.c_char_p, ctypes.c_int]
 _x.XFlush.argtypes = [ctypes.c_void_p]
-_x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
 _x.XPending.argtypes = [ctypes.c_void_p]
 _x.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.POINTER(_XEvent)]
 _x.XConnectionNumber.argtypes = [ctypes.c_void_p]
-_x.XSetErrorHandler.argtypes = [_ERROR_HANDLER]
-_x.XSetErrorHandler.restype = ctypes.c_void_p
 _xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int,
                                        ctypes.c_ulong]
 _xtst.XTestQueryExtension.argtypes = [ctypes.c_void_p] + [ctypes.POINTER(ctypes.c_int)] * 4
@@ -88,7 +77,7 @@ class Timeline:
 
     def __init__(self, display_name):
         self._errors = []
-        self._handler = _ERROR_HANDLER(self._on_error)  # kept alive while installed
+        self._handler = ERROR_HANDLER(self._on_error)  # kept alive while installed
         _x.XSetErrorHandler(self._handler)
         self._dpy = _x.XOpenDisplay(display_name.encode())
         if not self._dpy:
