@@ -110,7 +110,8 @@
       blockHeight = Math.max(windowHeight, padSize);
     }
 
-    help.style.width = Math.min(across - 2 * EDGE, Math.max(game.width, 480)) + 'px';
+    const helpWidth = Math.min(across - 2 * EDGE, Math.max(game.width, 480));
+    help.style.width = helpWidth + 'px';
     help.hidden = false;
     const helpHeight = help.offsetHeight;
     help.hidden = blockHeight + GAP + helpHeight > down - 2 * EDGE;
@@ -126,15 +127,17 @@
       place(pad, snap((across - padSize) / 2), snap(top + windowHeight + GAP));
     }
     pad.style.width = pad.style.height = padSize + 'px';
+    // The screen's corner is the window's, under the bar: known without asking the layout,
+    // which would be laid out once more for it.
+    const windowLeft = parseFloat(gameWindow.style.left);
+    const windowTop = parseFloat(gameWindow.style.top);
     if (running) {
-      const screenBox = screen.getBoundingClientRect();
       canvas.style.width = GAME.width + 'px';
       canvas.style.height = GAME.height + 'px';
-      canvas.style.transform = `translate(${snap(screenBox.left)}px, ${snap(screenBox.top)}px) ` +
+      canvas.style.transform = `translate(${snap(windowLeft)}px, ${snap(windowTop + bar)}px) ` +
                                `scale(${game.width / GAME.width})`;
     }
-    place(help, snap((across - help.offsetWidth) / 2), snap(top + blockHeight + GAP));
-    const windowTop = parseFloat(gameWindow.style.top);
+    place(help, snap((across - helpWidth) / 2), snap(top + blockHeight + GAP));
     const reachUp = Math.min(FINGER - bar, Math.max(0, windowTop));
     fullscreen.style.setProperty('--reach-up', reachUp + 'px');
     gameBlock.classList.add('placed');
@@ -311,6 +314,9 @@
       bytes.set(chunk.value, length);
       length += chunk.value.length;
       arrived(chunk.value.length);
+      // Chunks already arrived would otherwise all be taken in one task, with the compiling of
+      // the WebAssembly they feed.
+      await nextTask();
     }
     // A file of another build would not fit this page's.
     if (length !== bytes.length || (window.crypto && crypto.subtle &&

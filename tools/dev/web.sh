@@ -102,7 +102,7 @@ web_bench_modules() {
 # The page as Lighthouse's mobile profile judges it, served from the build's zip.
 web_lighthouse() {
   web_build kelmoran-web-zip >/dev/null && web_bench_modules || return 1
-  CHROME_PATH=/usr/bin/chromium node bench/web_lighthouse.js \
+  CHROME_PATH=/usr/bin/chromium node bench/web_lighthouse.js "$@" \
     --zip "$(ls "$WEB_BUILD"/kelmoran-*-web.zip)" --lighthouse "$WEB_BUILD/web-bench"
 }
 
