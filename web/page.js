@@ -326,7 +326,12 @@
     return bytes;
   }
 
-  const nextTask = () => new Promise((resolve) => setTimeout(resolve, 0));
+  // A message rather than a timer: timers set one from another wait at least 4 ms each.
+  const nextTask = () => new Promise((resolve) => {
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => resolve();
+    channel.port2.postMessage(null);
+  });
 
   function failToLoad(error) {
     if (error instanceof LoadError && error.message.includes('another version') &&
