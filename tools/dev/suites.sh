@@ -8,6 +8,7 @@ SUITE_LOGS="${SUITE_LOGS:-build/logs}"
 SUITES_PASSED=0
 SUITES_FAILED=0
 SUITES_SKIPPED=0
+SUITES_CHECKS_SKIPPED=0
 
 # run_suite NAME PRESET [CTEST OPTIONS...]: the tests of a ctest test preset (e.g. -L unit).
 run_suite() {
@@ -17,19 +18,22 @@ run_suite() {
   local log="$SUITE_LOGS/$name.log" results start=$SECONDS status=0
   results="$(realpath -m "$SUITE_LOGS/$name.xml")"
   rm -f "$results"
+  # The whole output of passed tests too, where checks skipped inside them are told.
   KELMORAN_TOOLS_INSTALLED=1 ctest --preset "$preset" -j"$(nproc)" --output-junit "$results" \
-    "$@" >"$log" 2>&1 </dev/null || status=$?
-  local passed=0 failed=0 skipped=0
+    --test-output-size-passed 1048576 "$@" >"$log" 2>&1 </dev/null || status=$?
+  local passed=0 failed=0 skipped=0 checks_skipped=0
   if [ -f "$results" ]; then
-    read -r passed failed skipped < <(python3 tools/dev/ctest_results.py "$results")
+    read -r passed failed skipped checks_skipped < <(python3 tools/dev/ctest_results.py "$results")
   fi
   # ctest failing with no failed test still failed: no test found, or no results written.
   if [ "$status" -ne 0 ] && [ "$failed" -eq 0 ]; then failed=1; fi
   SUITES_PASSED=$((SUITES_PASSED + passed))
   SUITES_FAILED=$((SUITES_FAILED + failed))
   SUITES_SKIPPED=$((SUITES_SKIPPED + skipped))
-  printf '%-22s %4d s  %-34s %4d passed, %d failed, %d skipped\n' "$name" $((SECONDS - start)) \
-    "($log)" "$passed" "$failed" "$skipped"
+  SUITES_CHECKS_SKIPPED=$((SUITES_CHECKS_SKIPPED + checks_skipped))
+  printf '%-22s %4d s  %-34s %4d passed, %d failed, %d skipped%s\n' "$name" $((SECONDS - start)) \
+    "($log)" "$passed" "$failed" "$skipped" \
+    "$([ "$checks_skipped" -eq 0 ] || echo " ($checks_skipped checks of passed tests skipped)")"
   if [ "$failed" -ne 0 ]; then
     echo "---- $log ----"; cat "$log"; echo "---- end of $log ----"
   fi
@@ -53,6 +57,9 @@ run_step() {
 
 # The closing line of the run; the exit status says whether anything failed.
 finish_suites() {
+  if [ "$SUITES_CHECKS_SKIPPED" -ne 0 ]; then
+    echo "$SUITES_CHECKS_SKIPPED checks skipped inside passed tests (each suite's log says which)"
+  fi
   echo "$SUITES_PASSED passed, $SUITES_FAILED failed, $SUITES_SKIPPED skipped"
   [ "$SUITES_FAILED" -eq 0 ]
 }
