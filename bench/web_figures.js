@@ -142,6 +142,11 @@ function row(figure, measured, floor, ratio, target, pass) {
   return `| ${cells.map((cell, i) => String(cell).padEnd(widths[i])).join(' | ')} |`;
 }
 
+// A difference over the floor with its sign, the one a rounding to zero keeps too.
+const signed = (difference, digits) => {
+  const text = difference.toFixed(digits);
+  return text.startsWith('-') ? text : `+${text}`;
+};
 const label = (rate, figure) => `browser${rate === 1 ? '' : `, CPU / ${rate}`}: ${figure}`;
 
 async function main() {
@@ -205,7 +210,7 @@ async function main() {
       const least = median(floor[kind][rate]);
       const goal = goals[rate][kind];
       console.log(row(label(rate, `first frame, ${kind}`), `${measured.toFixed(0)} ms`,
-        `${least.toFixed(0)} ms`, `+${(measured - least).toFixed(0)}`,
+        `${least.toFixed(0)} ms`, signed(measured - least, 0),
         goal === null ? '-' : `<= ${goal / 1000} s`, goal === null ? null : measured <= goal));
     }
   }
@@ -213,14 +218,14 @@ async function main() {
     const gameShare = share(game[rate]);
     const emptyShare = share(empty[rate]);
     console.log(row(label(rate, `idle ${IDLE_SECONDS} s main thread`), `${gameShare.toFixed(2)} %`,
-      `${emptyShare.toFixed(2)} %`, `+${(gameShare - emptyShare).toFixed(2)}`, '<= floor + 1 %',
+      `${emptyShare.toFixed(2)} %`, signed(gameShare - emptyShare, 2), '<= floor + 1 %',
       gameShare - emptyShare <= 1));
   }
   for (const rate of RATES) {
     const tickingShare = share(ticking[rate]);
     const emptyShare = share(empty[rate]);
     console.log(row(label(rate, `idle, a page woken ${1000 / TICK_MS}/s`), `${tickingShare.toFixed(2)} %`,
-      `${emptyShare.toFixed(2)} %`, `+${(tickingShare - emptyShare).toFixed(2)}`, '-', null));
+      `${emptyShare.toFixed(2)} %`, signed(tickingShare - emptyShare, 2), '-', null));
   }
 }
 
