@@ -946,43 +946,62 @@ def check_uncover_shows_right_picture(session, replay):
         shows_replay_frame(session, replay, (WIDTH, HEIGHT), f"uncovered after {label}")
 
 
-# From the window being viewable again after a restore to it showing the right picture; the
-# median of a few restores, so that one late turn of a loaded machine does not decide it.
-RESTORE_LATENCY = 0.110
+# From the window being wholly on screen again after a restore to its showing the right picture;
+# the median of a few restores, so that one late turn of a loaded machine does not decide it.
+# A wait for the next tick would add up to a whole interval (100 ms).
+RESTORE_LATENCY = 0.030
 RESTORES = 3
 
 
+def on_screen_again(session, home, deadline):
+    """Whether the window is viewable and its frame back at home, its place and size before the
+    minimise: a window manager may grow it out of its icon for a while after mapping it, its
+    picture cut away until the frame is whole."""
+    try:
+        return session.display.viewable(session.window) and \
+            session.display.geometry(session.display.outermost(session.window)) == home
+    except x11.XError:
+        return False  # the window manager is reframing it
+    finally:
+        if time.monotonic() > deadline:
+            raise CheckFailed(f"restored: the window is not back at {home} after 10 s")
+
+
 def restored_picture_latency(session, expected, size):
-    """Seconds from the window being viewable again after a restore to its showing expected."""
+    """Seconds from the window being wholly on screen again after a restore to its showing
+    expected."""
     width, height = size
+    home = session.display.geometry(session.display.outermost(session.window))
+    session.xdotool("windowminimize", "--sync", str(session.window))
+    time.sleep(0.3)
+    if session.display.viewable(session.window):
+        raise CheckFailed("minimised: the window is still viewable")
     activate = subprocess.Popen(["xdotool", "windowactivate", str(session.window)],
                                 env=session.env(), stdout=subprocess.DEVNULL,
                                 stderr=subprocess.DEVNULL)
     try:
         deadline = time.monotonic() + 10
-        while not session.display.viewable(session.window):
-            if time.monotonic() > deadline:
-                raise CheckFailed("restored: the window is not viewable again after 10 s")
+        while not on_screen_again(session, home, deadline):
             time.sleep(0.001)
-        viewable_at = time.monotonic()
+        on_screen_at = time.monotonic()
         live = None
-        while time.monotonic() - viewable_at <= REPAINT_TIMEOUT:
+        while time.monotonic() - on_screen_at <= REPAINT_TIMEOUT:
             try:
                 live = session.display.window_image(session.window, width, height)
             except x11.XError:
-                live = None  # not yet wholly on screen, as the window manager places it
+                live = None
             # Taken after the picture was read, so a slow read lengthens, never hides, a delay.
             if live == expected:
-                return time.monotonic() - viewable_at
+                return time.monotonic() - on_screen_at
             time.sleep(0.002)
     finally:
         activate.wait(10)
     if live is None:
         raise CheckFailed(f"restored: the window cannot be read {REPAINT_TIMEOUT:g} s after "
-                          "it is viewable again")
+                          "it is on screen again")
     live.save_png(os.path.join(session.artifacts, "restored-live.png"))
     wrong = differences(live, expected, Box(0, 0, width - 1, height - 1))
-    raise CheckFailed(f"restored: {REPAINT_TIMEOUT:g} s after the window is viewable again it "
+    raise CheckFailed(f"restored: {REPAINT_TIMEOUT:g} s after the window is on screen again it "
                       f"does not show the replay's frame: {describe(wrong, live, expected)}")
 
 
@@ -992,25 +1011,21 @@ def check_minimize_restore_shows_right_picture(session, replay):
     shows_replay_frame(session, replay, size, "before minimising")
     expected = replay_frame(replay, f"resize {size[0]} {size[1]}\ntick\n", session.artifacts,
                             "replay-restored")
-    latencies = []
-    for _ in range(RESTORES):
-        session.xdotool("windowminimize", "--sync", str(session.window))
-        time.sleep(0.3)
-        if session.display.viewable(session.window):
-            raise CheckFailed("minimised: the window is still viewable")
-        latencies.append(restored_picture_latency(session, expected, size))
+    latencies = [restored_picture_latency(session, expected, size) for _ in range(RESTORES)]
     shown = ", ".join(f"{latency * 1000:.0f}" for latency in latencies)
-    print(f"restored: the right picture {shown} ms after the window was viewable again")
+    print(f"restored: the right picture {shown} ms after the window was on screen again")
     if statistics.median(latencies) > RESTORE_LATENCY:
         raise CheckFailed(f"restored: the right picture shows {shown} ms after the window is "
-                          f"viewable again, a median over {RESTORE_LATENCY * 1000:.0f} ms")
+                          f"on screen again, a median over {RESTORE_LATENCY * 1000:.0f} ms")
 
 
 NATIVE, WINE = "native", "wine"
 BOTH = (NATIVE, WINE)
-# What a check runs in: the game in a window, the same with a window manager on the server, or
-# nothing prepared (the check sets up its own session, or needs none).
-WINDOW, WINDOW_MANAGER, NO_SESSION = "window", "window manager", "no session"
+# What a check runs in: the game in a window, the same with a window manager on the server (as
+# installed, or restoring minimised windows without its animation), or nothing prepared (the
+# check sets up its own session, or needs none).
+WINDOW, WINDOW_MANAGER, STILL_WINDOW_MANAGER, NO_SESSION = \
+    "window", "window manager", "window manager without icon animation", "no session"
 
 
 class Check(NamedTuple):
@@ -1050,9 +1065,14 @@ CHECKS = [
           lambda s, a: check_resize_shows_right_picture(s, a.replay)),
     Check("uncover_shows_right_picture",
           lambda s, a: check_uncover_shows_right_picture(s, a.replay)),
+    # Without the animation the window manager maps the window and focuses it at once, so that
+    # a picture left for the first tick after the focus comes shows late.
     Check("minimize_restore_shows_right_picture",
-          lambda s, a: check_minimize_restore_shows_right_picture(s, a.replay),
+          lambda s, a: check_minimize_restore_shows_right_picture(s, a.replay), BOTH,
           needs=WINDOW_MANAGER),
+    Check("minimize_restore_shows_right_picture_without_animation",
+          lambda s, a: check_minimize_restore_shows_right_picture(s, a.replay), BOTH,
+          needs=STILL_WINDOW_MANAGER),
     Check("window_destroyed_by_another_program",
           lambda s, a: check_window_destroyed_by_another_program(s)),
     # Wine itself may print on stderr, and ends more slowly.
@@ -1102,8 +1122,10 @@ def run(args):
     with LAUNCHERS[args.launcher](args) as launcher:
         replay = find_replay(args.replay, args.game)
         args.replay = launcher.command(replay) if replay else []
-        session = launcher.session(args.game, args.artifacts, WIDTH, HEIGHT,
-                                   window_manager=check.needs == WINDOW_MANAGER)
+        session = launcher.session(
+            args.game, args.artifacts, WIDTH, HEIGHT,
+            window_manager=check.needs in (WINDOW_MANAGER, STILL_WINDOW_MANAGER),
+            animate_iconify=check.needs != STILL_WINDOW_MANAGER)
         run_check(session, lambda s: check.run(s, args), args.artifacts)
 
 

@@ -16,8 +16,9 @@ class NativeLauncher:
     def command(self, program):
         return [program]
 
-    def session(self, game, artifacts, width, height, window_manager):
-        return Session(game, artifacts, width, height, window_manager=window_manager)
+    def session(self, game, artifacts, width, height, window_manager, animate_iconify=True):
+        return Session(game, artifacts, width, height, window_manager=window_manager,
+                       animate_iconify=animate_iconify)
 
     def __enter__(self):
         return self
@@ -30,9 +31,11 @@ class WineSession(Session):
     """The game under Wine. With no window manager, nothing hands the window the X input focus
     as a click on a desktop would, so the session gives it, as a user would."""
 
-    def __init__(self, game, artifacts, width, height, server):
+    def __init__(self, game, artifacts, width, height, server, window_manager=False,
+                 animate_iconify=True):
         self._focus_given = False
-        super().__init__(game, artifacts, width, height, runner=["wine"], server=server)
+        super().__init__(game, artifacts, width, height, runner=["wine"], server=server,
+                         window_manager=window_manager, animate_iconify=animate_iconify)
 
     def env(self):
         # Wine's own errors on the game's stderr, so that a failed start says why.
@@ -78,10 +81,9 @@ class WineLauncher:
     def command(self, program):
         return ["wine", program]
 
-    def session(self, game, artifacts, width, height, window_manager):
-        if window_manager:
-            raise ValueError("the checks under Wine run without a window manager")
-        return WineSession(game, artifacts, width, height, self.server)
+    def session(self, game, artifacts, width, height, window_manager, animate_iconify=True):
+        return WineSession(game, artifacts, width, height, self.server, window_manager,
+                           animate_iconify)
 
     def __enter__(self):
         os.environ.update(WINEPREFIX=self.prefix, WINEARCH="win64",

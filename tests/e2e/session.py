@@ -100,34 +100,39 @@ def _end(process, grace=5.0):
 
 
 def _openbox_config():
-    """The configuration openbox would read by itself, from the system's directories."""
+    """The configuration openbox would read by itself from the system's directories, as a
+    player's desktop has it (the icon animation and all), whatever the user's own."""
     for directory in os.environ.get("XDG_CONFIG_DIRS", "/etc/xdg").split(":"):
         path = os.path.join(directory, "openbox", "rc.xml")
         if os.path.exists(path):
-            with open(path) as file:
-                return file.read()
+            return path
     raise CheckFailed("openbox's rc.xml is not installed")
 
 
-# openbox grows a restored window out of its icon for a while after mapping it, and its pixels
-# show only at the end: without that, a window viewable again is on screen at once, and a check
-# of its picture times the game and not the window manager's animation.
-def _without_iconify_animation(config):
+def _without_iconify_animation(path, folder):
+    """A copy of the configuration in folder in which a restored window is whole the moment it
+    is mapped, not grown out of its icon."""
+    with open(path) as file:
+        config = file.read()
     if "<animateIconify>yes</animateIconify>" not in config:
-        raise CheckFailed("openbox's rc.xml does not set animateIconify")
-    return config.replace("<animateIconify>yes</animateIconify>",
-                          "<animateIconify>no</animateIconify>")
+        raise CheckFailed(f"{path} does not set animateIconify")
+    copy = os.path.join(folder, "openbox-rc.xml")
+    with open(copy, "w") as file:
+        file.write(config.replace("<animateIconify>yes</animateIconify>",
+                                  "<animateIconify>no</animateIconify>"))
+    return copy
 
 
 class WindowManager:
-    """openbox on the test's server: frames, focus and minimising as on a desktop."""
+    """openbox on the test's server: frames, focus and minimising as on a desktop; with
+    animate_iconify false, minimised windows come back without the animation."""
 
-    def __init__(self, display, env, log_path):
+    def __init__(self, display, env, log_path, animate_iconify=True):
         require_tools("openbox")
         self._log = open(log_path, "wb")
-        config = os.path.join(os.path.dirname(log_path), "openbox-rc.xml")
-        with open(config, "w") as file:
-            file.write(_without_iconify_animation(_openbox_config()))
+        config = _openbox_config()
+        if not animate_iconify:
+            config = _without_iconify_animation(config, os.path.dirname(log_path))
         self.process = subprocess.Popen(["openbox", "--sm-disable", "--config-file", config],
                                         env=env,
                                         stdin=subprocess.DEVNULL, stdout=self._log,
@@ -148,10 +153,11 @@ class Session:
     """Xvfb (with a window manager when asked), then the game with the pointer parked away
     from its window; the window found, focused and showing its first frame. `runner` starts
     the game through a program (Wine); `server` is an X server to share rather than one of the
-    session's own; `game_display` is where the game connects, if not straight to the server."""
+    session's own; `game_display` is where the game connects, if not straight to the server;
+    animate_iconify as WindowManager's."""
 
     def __init__(self, game_path, artifacts, width, height, window_manager=False, runner=(),
-                 server=None, game_display=None):
+                 server=None, game_display=None, animate_iconify=True):
         self.width, self.height = width, height
         self.artifacts = artifacts
         self.game_path = game_path
@@ -169,7 +175,8 @@ class Session:
             self.display = x11.Display(self.server.display)
             if window_manager:
                 self.window_manager = WindowManager(
-                    self.display, self.env(), os.path.join(artifacts, "openbox.log"))
+                    self.display, self.env(), os.path.join(artifacts, "openbox.log"),
+                    animate_iconify)
             self.xdotool("mousemove", "--sync", *map(str, PARKED_POINTER))
             self.start_game()
         except BaseException:

@@ -94,6 +94,9 @@ xlib.XGetWindowProperty.argtypes = [
     ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_ulong),
     ctypes.POINTER(ctypes.c_void_p)]
 xlib.XFree.argtypes = [ctypes.c_void_p]
+xlib.XQueryTree.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
+                            ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_void_p),
+                            ctypes.POINTER(ctypes.c_uint)]
 xlib.XSetErrorHandler.argtypes = [ERROR_HANDLER]
 xlib.XSetErrorHandler.restype = ctypes.c_void_p
 
@@ -146,6 +149,30 @@ class Display:
         xlib.XGetWindowAttributes(self._dpy, window, ctypes.byref(attributes))
         self._raise_pending(f"cannot read the attributes of window 0x{window:x}")
         return attributes.map_state == _IsViewable
+
+    def outermost(self, window):
+        """The window's ancestor that is a child of the root: the frame a window manager put
+        around it, or the window itself where there is none."""
+        while True:
+            root, parent, children, count = ctypes.c_ulong(), ctypes.c_ulong(), \
+                ctypes.c_void_p(), ctypes.c_uint()
+            status = xlib.XQueryTree(self._dpy, window, ctypes.byref(root), ctypes.byref(parent),
+                                     ctypes.byref(children), ctypes.byref(count))
+            if children:
+                xlib.XFree(children)
+            self._raise_pending(f"cannot read the parent of window 0x{window:x}")
+            if not status:
+                raise XError(f"cannot read the parent of window 0x{window:x}")
+            if parent.value == root.value:
+                return window
+            window = parent.value
+
+    def geometry(self, window):
+        """(x, y, width, height) of the window in its parent."""
+        attributes = _XWindowAttributes()
+        xlib.XGetWindowAttributes(self._dpy, window, ctypes.byref(attributes))
+        self._raise_pending(f"cannot read the attributes of window 0x{window:x}")
+        return attributes.x, attributes.y, attributes.width, attributes.height
 
     def send_delete_window(self, window):
         """What a window manager sends when the user closes a window."""
