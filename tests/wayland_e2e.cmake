@@ -29,7 +29,8 @@ endif()
 
 set(KELMORAN_WAYLAND_E2E_CHECKS
     window_identity first_frame arrows_walk click_sends_teste close_exits_zero idle_cpu
-    title_bar_at_start title_bar_after_focus_change arrows_walk_after_title_click)
+    title_bar_at_start title_bar_after_focus_change arrows_walk_after_title_click
+    minimize_restore_shows_right_picture)
 foreach(check IN LISTS KELMORAN_WAYLAND_E2E_CHECKS)
   add_test(NAME wayland-e2e.${check}
            COMMAND Python3::Interpreter -B ${CMAKE_CURRENT_LIST_DIR}/e2e/kelmoran_wayland_e2e.py

@@ -9,6 +9,7 @@ it close_exits_zero skips. Exit status: 0 passed, 1 failed, 77 skipped.
 """
 import argparse
 import os
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -37,6 +38,19 @@ TITLE_TIMEOUT = 5.0
 IDLE_SECONDS = 10.0
 IDLE_CPU_LIMIT = 0.01  # share of one core
 CLOSE_SHORTCUT = "alt+F4"
+# libdecor's minimise button, the third from the title bar's right end, relative to the window's
+# top-left corner.
+MINIMIZE_BUTTON = (WIDTH - 80, -12)
+# desktop-shell's switcher: while its modifier (Super unless weston.ini says otherwise) is held,
+# Tab shows the windows in turn, minimised ones too; letting go restores and activates the one
+# shown. weston's panel has no window list, so this is the player's way back.
+SWITCHER_SHORTCUT = "super+Tab"
+# From the window being on the output again to its showing the right picture, the median of a
+# few restores; then how long the picture must hold once the game has the focus back, so that a
+# stale frame the game commits as it wakes is seen.
+RESTORE_LATENCY = 0.050
+RESTORES = 3
+RESTORED_SETTLE = 0.5
 
 
 class WaylandSession(Session):
@@ -71,6 +85,11 @@ class WaylandSession(Session):
         return env
 
     def _find_window(self):
+        return self.view()
+
+    def view(self):
+        """The game's toplevel as the compositor's scene graph lists it; None while it is
+        minimised, as desktop-shell then keeps it in a layer it does not show."""
         self._game_alive()
         for view in self.compositor.toplevels():
             if view.pid == self.game.pid:
@@ -83,9 +102,13 @@ class WaylandSession(Session):
         status, _ = self.xdotool("windowfocus", "--sync", str(self.output_window))
         return status == 0
 
-    def shot(self):
+    def output(self):
         self._game_alive()
-        output = self.display.window_image(self.output_window, OUTPUT_WIDTH, OUTPUT_HEIGHT)
+        return self.display.window_image(self.output_window, OUTPUT_WIDTH, OUTPUT_HEIGHT)
+
+    def shot(self, output=None):
+        """The window's area of the output, read now or taken from output."""
+        output = self.output() if output is None else output
         self.last_frame = output.crop(Box.sized(self.window.x, self.window.y, WIDTH, HEIGHT))
         return self.last_frame
 
@@ -93,11 +116,10 @@ class WaylandSession(Session):
         self.xdotool("mousemove", "--sync", "--window", str(self.output_window),
                      str(self.window.x + x), str(self.window.y + y))
 
-    def title_bar(self):
+    def title_bar(self, output=None):
         """"active", "inactive", or None where no title bar shows above the window: the strip
-        TITLE_STRIP of the output, of one colour throughout."""
-        self._game_alive()
-        output = self.display.window_image(self.output_window, OUTPUT_WIDTH, OUTPUT_HEIGHT)
+        TITLE_STRIP of the output (read now or taken from output), of one colour throughout."""
+        output = self.output() if output is None else output
         left, top, right, bottom = TITLE_STRIP
         strip = Box(self.window.x + left, self.window.y + top,
                     self.window.x + right, self.window.y + bottom)
@@ -120,6 +142,14 @@ class WaylandSession(Session):
                                  stderr=subprocess.DEVNULL)
         self.others.append(other)
         return other
+
+    def minimize(self):
+        """A click on the frame's minimise button: the game asks the compositor to minimise its
+        window (xdg_toplevel.set_minimized); the pointer then goes back to the panel, so that
+        the restored window has none over it."""
+        self.pointer_to(*MINIMIZE_BUTTON)
+        self.click(1)
+        self.compositor.put_pointer(*POINTER_ON_PANEL)
 
     def close_window(self):
         """The compositor asks the window with the keyboard focus to close."""
@@ -212,6 +242,76 @@ def check_close_exits_zero(session):
                           f"stderr: {session.game_stderr()!r}")
 
 
+def restored_picture_latency(session, expected):
+    """Seconds from the window being on the output again, at full opacity, after a restore
+    through the switcher to its area showing expected for good: from then on until
+    RESTORED_SETTLE after its title bar is active again."""
+    not_before = time.monotonic()
+    restore = subprocess.Popen(["xdotool", "key", SWITCHER_SHORTCUT], env=session.env(),
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        while True:
+            # The window came on after the last scene graph that lacked it began.
+            started = time.monotonic()
+            view = session.view()
+            if view is not None and view.alpha == 1:
+                break
+            if started - not_before > TITLE_TIMEOUT:
+                raise CheckFailed(f"restored: the window is not on the output again "
+                                  f"{TITLE_TIMEOUT:g} s after {SWITCHER_SHORTCUT}")
+            not_before = started
+            time.sleep(0.002)
+        session.window = view
+        right_since = active_since = None
+        while True:
+            output = session.output()
+            live, title = session.shot(output), session.title_bar(output)
+            # Taken after the picture was read, so a slow read lengthens, never hides, a delay.
+            now = time.monotonic()
+            right_since = (right_since or now) if live == expected else None
+            if active_since is None and title == "active":
+                active_since = now
+            if right_since is not None and active_since is not None and \
+                    now - max(right_since, active_since) >= RESTORED_SETTLE:
+                return right_since - not_before
+            if now - not_before > TITLE_TIMEOUT:
+                break
+            time.sleep(0.002)
+    finally:
+        restore.wait(10)
+    if live != expected:
+        live.save_png(os.path.join(session.artifacts, "restored-live.png"))
+        wrong = e2e.differences(live, expected, EVERYTHING)
+        raise CheckFailed(f"restored: {TITLE_TIMEOUT:g} s after the window is on the output "
+                          f"again it does not show the replay's frame: "
+                          f"{e2e.describe(wrong, live, expected)}")
+    raise CheckFailed(f"restored: {TITLE_TIMEOUT:g} s after the window is on the output again "
+                      f"the strip {TITLE_STRIP} above it shows {title or 'no title bar'}, "
+                      "not the active title bar")
+
+
+def check_minimize_restore_shows_right_picture(session, replay):
+    """The compositor shows the buffer it kept while the window was minimised, and the game
+    is not told of it; what it commits as the focus comes back must not be stale or blank."""
+    if not replay:
+        raise e2e.Skipped("kelmoran-replay is not built yet")
+    expected = e2e.replay_frame(replay, "tick\n", session.artifacts, "replay-restored")
+    wait_until(lambda: session.shot() == expected,
+               "the window to show the replay's frame before minimising", TITLE_TIMEOUT)
+    latencies = []
+    for _ in range(RESTORES):
+        session.minimize()
+        wait_until(lambda: session.view() is None, "the window to leave the output once "
+                   "its minimise button was clicked", TITLE_TIMEOUT)
+        time.sleep(0.3)
+        latencies.append(restored_picture_latency(session, expected))
+    shown = ", ".join(f"{latency * 1000:.0f}" for latency in latencies)
+    print(f"restored: the right picture {shown} ms after the window was on the output again")
+    if statistics.median(latencies) > RESTORE_LATENCY:
+        raise CheckFailed(f"restored: the right picture shows {shown} ms after the window is on "
+                          f"the output again, a median over {RESTORE_LATENCY * 1000:.0f} ms")
+
+
 def check_idle_cpu(session):
     """With no input, the game shows the same picture: it should barely use the processor."""
     e2e.stable_frame(session, EVERYTHING, quiet=1.0)
@@ -234,6 +334,8 @@ CHECKS = {
     "arrows_walk_after_title_click": lambda s, a: check_arrows_walk_after_title_click(s, a.art),
     "close_exits_zero": lambda s, a: check_close_exits_zero(s),
     "idle_cpu": lambda s, a: check_idle_cpu(s),
+    "minimize_restore_shows_right_picture":
+        lambda s, a: check_minimize_restore_shows_right_picture(s, a.replay),
 }
 
 

@@ -14,35 +14,45 @@ START_TIMEOUT = 20.0
 _VIEW = re.compile(r"^\s*View \d+ \(role (?P<role>[^,]*), PID (?P<pid>\d+), surface ID \d+, "
                    r"(?P<label>.*), 0x[0-9a-f]+\):$")
 _POSITION = re.compile(r"^\s*position: \((-?\d+), (-?\d+)\) -> \((-?\d+), (-?\d+)\)$")
+_ALPHA = re.compile(r"^\s*alpha: (\d+\.\d+)$")
 _TOPLEVEL = re.compile(r"^top-level window(?: '(?P<title>.*)')?(?: of (?P<app_id>.*))?$")
 
 
 class View:
-    """One mapped toplevel window as the compositor has placed it, in output pixels."""
+    """One mapped toplevel window as the compositor has placed it, in output pixels; alpha below
+    1 where the shell shows it faded (its switcher does so to the windows it passes over)."""
 
-    def __init__(self, pid, title, app_id, x, y, width, height):
+    def __init__(self, pid, title, app_id, x, y, width, height, alpha=1.0):
         self.pid, self.title, self.app_id = pid, title, app_id
         self.x, self.y, self.width, self.height = x, y, width, height
+        self.alpha = alpha
 
     def __repr__(self):
+        faded = f", alpha {self.alpha:g}" if self.alpha < 1 else ""
         return f"{self.title!r} (app id {self.app_id!r}) of PID {self.pid} " \
-               f"at ({self.x}, {self.y}), {self.width} x {self.height}"
+               f"at ({self.x}, {self.y}), {self.width} x {self.height}{faded}"
 
 
 def toplevels(scene_graph):
     """The toplevel windows a `weston-debug scene-graph` dump lists, in its order."""
-    views, current = [], None
+    views, current, placed = [], None, None
     for line in scene_graph.splitlines():
         view = _VIEW.match(line)
         if view:
             title = _TOPLEVEL.match(view["label"])
             current = (int(view["pid"]), title["title"], title["app_id"]) if title else None
+            placed = None
             continue
         place = _POSITION.match(line)
         if place and current:
             x0, y0, x1, y1 = map(int, place.groups())
-            views.append(View(*current, x0, y0, x1 - x0, y1 - y0))
+            placed = View(*current, x0, y0, x1 - x0, y1 - y0)
+            views.append(placed)
             current = None
+            continue
+        alpha = _ALPHA.match(line)
+        if alpha and placed:
+            placed.alpha = float(alpha[1])
     return views
 
 
