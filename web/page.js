@@ -119,22 +119,22 @@
 
     const top = snap(Math.max(EDGE, (down - total) / 2));
     const left = snap((across - blockWidth) / 2);
-    if (layout.pad === 'beside') {
-      place(gameWindow, left, snap(top + (blockHeight - windowHeight) / 2));
+    const beside = layout.pad === 'beside';
+    const windowLeft = beside ? left : snap((across - game.width) / 2);
+    const windowTop = beside ? snap(top + (blockHeight - windowHeight) / 2) : top;
+    place(gameWindow, windowLeft, windowTop);
+    if (beside) {
       place(pad, snap(left + game.width + GAP), snap(top + (blockHeight - padSize) / 2));
     } else {
-      place(gameWindow, snap((across - game.width) / 2), top);
       place(pad, snap((across - padSize) / 2), snap(top + windowHeight + GAP));
     }
     pad.style.width = pad.style.height = padSize + 'px';
     // The screen's corner is the window's, under the bar: known without asking the layout,
     // which would be laid out once more for it.
-    const windowLeft = parseFloat(gameWindow.style.left);
-    const windowTop = parseFloat(gameWindow.style.top);
     if (running) {
       canvas.style.width = GAME.width + 'px';
       canvas.style.height = GAME.height + 'px';
-      canvas.style.transform = `translate(${snap(windowLeft)}px, ${snap(windowTop + bar)}px) ` +
+      canvas.style.transform = `translate(${windowLeft}px, ${snap(windowTop + bar)}px) ` +
                                `scale(${game.width / GAME.width})`;
     }
     place(help, snap((across - helpWidth) / 2), snap(top + blockHeight + GAP));
