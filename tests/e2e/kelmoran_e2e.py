@@ -953,7 +953,7 @@ RESTORE_LATENCY = 0.030
 RESTORES = 3
 
 
-def on_screen_again(session, home, deadline):
+def on_screen_again(session, home):
     """Whether the window is viewable and its frame back at home, its place and size before the
     minimise: a window manager may grow it out of its icon for a while after mapping it, its
     picture cut away until the frame is whole."""
@@ -962,9 +962,6 @@ def on_screen_again(session, home, deadline):
             session.display.geometry(session.display.outermost(session.window)) == home
     except x11.XError:
         return False  # the window manager is reframing it
-    finally:
-        if time.monotonic() > deadline:
-            raise CheckFailed(f"restored: the window is not back at {home} after 10 s")
 
 
 def restored_picture_latency(session, expected, size):
@@ -981,7 +978,9 @@ def restored_picture_latency(session, expected, size):
                                 stderr=subprocess.DEVNULL)
     try:
         deadline = time.monotonic() + 10
-        while not on_screen_again(session, home, deadline):
+        while not on_screen_again(session, home):
+            if time.monotonic() > deadline:
+                raise CheckFailed(f"restored: the window is not back at {home} after 10 s")
             time.sleep(0.001)
         on_screen_at = time.monotonic()
         live = None
