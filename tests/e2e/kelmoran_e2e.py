@@ -959,7 +959,7 @@ def on_screen_again(session, home):
     picture cut away until the frame is whole."""
     try:
         return session.display.viewable(session.window) and \
-            session.display.geometry(session.display.outermost(session.window)) == home
+            session.display.frame_geometry(session.window) == home
     except x11.XError:
         return False  # the window manager is reframing it
 
@@ -968,7 +968,7 @@ def restored_picture_latency(session, expected, size):
     """Seconds from the window being wholly on screen again after a restore to its showing
     expected."""
     width, height = size
-    home = session.display.geometry(session.display.outermost(session.window))
+    home = session.display.frame_geometry(session.window)
     session.xdotool("windowminimize", "--sync", str(session.window))
     time.sleep(0.3)
     if session.display.viewable(session.window):

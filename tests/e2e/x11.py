@@ -143,16 +143,19 @@ class Display:
         finally:
             xlib.XDestroyImage(image)
 
-    def viewable(self, window):
-        """Whether the window and all its ancestors are mapped, so that its pixels can show."""
+    def _attributes(self, window):
         attributes = _XWindowAttributes()
         xlib.XGetWindowAttributes(self._dpy, window, ctypes.byref(attributes))
         self._raise_pending(f"cannot read the attributes of window 0x{window:x}")
-        return attributes.map_state == _IsViewable
+        return attributes
 
-    def outermost(self, window):
-        """The window's ancestor that is a child of the root: the frame a window manager put
-        around it, or the window itself where there is none."""
+    def viewable(self, window):
+        """Whether the window and all its ancestors are mapped, so that its pixels can show."""
+        return self._attributes(window).map_state == _IsViewable
+
+    def frame_geometry(self, window):
+        """(x, y, width, height) of the window's ancestor that is a child of the root: the frame
+        a window manager put around it, or the window itself where there is none."""
         while True:
             root, parent, children, count = ctypes.c_ulong(), ctypes.c_ulong(), \
                 ctypes.c_void_p(), ctypes.c_uint()
@@ -164,14 +167,9 @@ class Display:
             if not status:
                 raise XError(f"cannot read the parent of window 0x{window:x}")
             if parent.value == root.value:
-                return window
+                break
             window = parent.value
-
-    def geometry(self, window):
-        """(x, y, width, height) of the window in its parent."""
-        attributes = _XWindowAttributes()
-        xlib.XGetWindowAttributes(self._dpy, window, ctypes.byref(attributes))
-        self._raise_pending(f"cannot read the attributes of window 0x{window:x}")
+        attributes = self._attributes(window)
         return attributes.x, attributes.y, attributes.width, attributes.height
 
     def send_delete_window(self, window):
